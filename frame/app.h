@@ -1,0 +1,13 @@
+// The application object of keysign.
+#pragma once
+
+#include "platform/app.h"
+
+class CQOVA_RSA_LibApp : public CWinApp {
+ public:
+  CQOVA_RSA_LibApp();
+  BOOL InitInstance() override;
+  int ExitInstance() override;
+};
+
+extern CQOVA_RSA_LibApp g_app;

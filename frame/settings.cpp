@@ -1,0 +1,12 @@
+// SetAlgorithm: the two algorithm names, stored as given.
+#include "frame/export_guard.h"
+#include "frame/globals.h"
+#include "keysign.h"
+
+extern "C" KEYSIGN_API int SetAlgorithm(const char* hashAlg, const char* envelopeAlg) {
+  return frame::GuardedOwnResult(0, [&] {
+    g_hashAlgorithm = hashAlg;
+    g_envelopeAlgorithm = envelopeAlg;
+    return 0;
+  });
+}

@@ -1,0 +1,68 @@
+#include "platform/codepage.h"
+
+#include <cerrno>
+#include <iconv.h>
+
+#include <memory>
+
+namespace platform {
+namespace {
+
+struct IconvCloser {
+  void operator()(iconv_t cd) const { iconv_close(cd); }
+};
+
+}  // namespace
+
+std::optional<std::string> ConvertText(std::string_view text, const char* from, const char* to) {
+  iconv_t raw = iconv_open(to, from);
+  if (raw == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::unique_ptr<std::remove_pointer_t<iconv_t>, IconvCloser> cd(raw);
+
+  std::string out;
+  out.resize(text.size() * 4 + 16);
+  char* in = const_cast<char*>(text.data());
+  size_t inLeft = text.size();
+  size_t done = 0;
+  while (true) {
+    char* dst = out.data() + done;
+    size_t dstLeft = out.size() - done;
+    size_t rc = iconv(cd.get(), inLeft ? &in : nullptr, &inLeft, &dst, &dstLeft);
+    done = out.size() - dstLeft;
+    if (rc != static_cast<size_t>(-1)) {
+      if (inLeft == 0) break;
+      continue;
+    }
+    if (errno != E2BIG) return std::nullopt;
+    out.resize(out.size() * 2);
+  }
+  out.resize(done);
+  return out;
+}
+
+std::optional<std::string> AnsiToUtf8(std::string_view ansi) { return ConvertText(ansi, kAnsiCodePage, "UTF-8"); }
+
+std::optional<std::string> Utf8ToAnsi(std::string_view utf8) { return ConvertText(utf8, "UTF-8", kAnsiCodePage); }
+
+std::optional<std::u16string> AnsiToUtf16(std::string_view ansi) {
+  auto bytes = ConvertText(ansi, kAnsiCodePage, "UTF-16LE");
+  if (!bytes) return std::nullopt;
+  std::u16string out(bytes->size() / 2, u'\0');
+  for (size_t i = 0; i < out.size(); ++i) {
+    out[i] = static_cast<char16_t>(static_cast<unsigned char>((*bytes)[2 * i]) |
+                                   (static_cast<unsigned char>((*bytes)[2 * i + 1]) << 8));
+  }
+  return out;
+}
+
+std::optional<std::string> Utf16ToAnsi(std::u16string_view utf16) {
+  std::string bytes;
+  bytes.reserve(utf16.size() * 2);
+  for (char16_t c : utf16) {
+    bytes += static_cast<char>(c & 0xFF);
+    bytes += static_cast<char>(c >> 8);
+  }
+  return ConvertText(bytes, "UTF-16LE", kAnsiCodePage);
+}
+
+}  // namespace platform

@@ -1,0 +1,4 @@
+// Base types of the platform layer.
+#pragma once
+
+#include "keysign/types.h"

@@ -1,0 +1,34 @@
+// The keysign command-line tool: commands and their shared helpers.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace cli {
+
+using Args = std::vector<std::string>;
+
+struct Command {
+  const char* name;
+  const char* usage;
+  int (*run)(const Args& args);  // args after the command name
+};
+
+// Every command of the tool.
+const std::vector<Command>& Commands();
+const Command& CommandNamed(const char* name);
+
+// Text of the library (GBK) in the terminal's encoding, and back.
+std::string ToTerminal(const std::string& ansi);
+std::string FromTerminal(const std::string& text);
+
+// Prints a usage error for a command and returns the exit code 2.
+int UsageError(const Command& command, const std::string& why);
+
+// Prints the library's last error (code and message) to stderr; returns 1.
+int ReportLastError(const std::string& what);
+
+// Parses a whole decimal integer; false when text is not one.
+bool ParseInt(const std::string& text, long long& value);
+
+}  // namespace cli

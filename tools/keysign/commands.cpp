@@ -1,0 +1,26 @@
+// The table of the tool's commands.
+#include <cstdlib>
+
+#include "tools/keysign/cli.h"
+
+namespace cli {
+
+int RunRandom(const Args& args);
+int RunError(const Args& args);
+
+const std::vector<Command>& Commands() {
+  static const std::vector<Command> commands = {
+      {"random", "random N [--base64]     N random bytes as hexadecimal (or Base64) text", RunRandom},
+      {"error", "error [CODE]            the message of an error code", RunError},
+  };
+  return commands;
+}
+
+const Command& CommandNamed(const char* name) {
+  for (const auto& command : Commands()) {
+    if (std::string(command.name) == name) return command;
+  }
+  std::abort();
+}
+
+}  // namespace cli

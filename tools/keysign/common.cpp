@@ -1,0 +1,57 @@
+#include <langinfo.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "keysign.h"
+#include "platform/codepage.h"
+#include "tools/keysign/cli.h"
+
+namespace cli {
+namespace {
+
+// The terminal's encoding; UTF-8 where the locale names plain ASCII.
+const char* TerminalCodeset() {
+  const char* codeset = nl_langinfo(CODESET);
+  if (!codeset || !*codeset || !std::strcmp(codeset, "ANSI_X3.4-1968") || !std::strcmp(codeset, "ASCII")) {
+    return "UTF-8";
+  }
+  return codeset;
+}
+
+}  // namespace
+
+std::string ToTerminal(const std::string& ansi) {
+  auto text = platform::ConvertText(ansi, platform::kAnsiCodePage, TerminalCodeset());
+  return text ? *text : ansi;
+}
+
+std::string FromTerminal(const std::string& text) {
+  auto ansi = platform::ConvertText(text, TerminalCodeset(), platform::kAnsiCodePage);
+  return ansi ? *ansi : text;
+}
+
+int UsageError(const Command& command, const std::string& why) {
+  std::fprintf(stderr, "keysign %s: %s\nusage: keysign %s\n", command.name, why.c_str(), command.usage);
+  return 2;
+}
+
+int ReportLastError(const std::string& what) {
+  CString message;
+  GetErrorMessage(message);
+  std::fprintf(stderr, "keysign: %s failed: %d %s\n", what.c_str(), GetErrorCode(),
+               ToTerminal(message.str()).c_str());
+  return 1;
+}
+
+bool ParseInt(const std::string& text, long long& value) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  value = std::strtoll(text.c_str(), &end, 10);
+  return errno == 0 && end && *end == '\0';
+}
+
+}  // namespace cli

@@ -1,0 +1,33 @@
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+
+#include "tools/keysign/cli.h"
+
+namespace {
+
+void PrintHelp() {
+  std::printf("keysign %s: signatures, envelopes and seals with certificates on keys\n\n", KEYSIGN_VERSION);
+  std::printf("usage: keysign COMMAND [ARGS]\n\ncommands:\n");
+  for (const auto& command : cli::Commands()) std::printf("  keysign %s\n", command.usage);
+  std::printf("\n  keysign --help       this text\n  keysign --version    the version\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
+    PrintHelp();
+    return argc < 2 ? 2 : 0;
+  }
+  if (!std::strcmp(argv[1], "--version")) {
+    std::printf("keysign %s\n", KEYSIGN_VERSION);
+    return 0;
+  }
+  for (const auto& command : cli::Commands()) {
+    if (!std::strcmp(argv[1], command.name)) return command.run(cli::Args(argv + 2, argv + argc));
+  }
+  std::fprintf(stderr, "keysign: unknown command '%s' (see keysign --help)\n", argv[1]);
+  return 2;
+}
