@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -73,10 +74,13 @@ bool WriteBytes(const std::string& path, const std::string& bytes) {
 }
 
 bool MakeFolders(const std::string& path) {
+  // Every folder made here is the owner's alone.
+  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    const std::string part = path.substr(0, slash);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) break;
+  }
   std::error_code ec;
-  fs::create_directories(path, ec);
-  if (ec) return false;
-  fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace, ec);
   return fs::is_directory(path, ec);
 }
 

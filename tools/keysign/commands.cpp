@@ -7,11 +7,17 @@ namespace cli {
 
 int RunRandom(const Args& args);
 int RunError(const Args& args);
+int RunHs(const Args& args);
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
       {"random", "random N [--base64]     N random bytes as hexadecimal (or Base64) text", RunRandom},
       {"error", "error [CODE]            the message of an error code", RunError},
+      {"hs",
+       "hs init [--reader R] --pin PIN [--state N] [--retries N] [--dsn TEXT] [--serial HEX16]\n"
+       "  keysign hs import [--reader R] [--container C --pin PIN [--flags N] [--key PEM]\n"
+       "      [--sign-cert FILE] [--enc-cert FILE]] [--file40 FILE]   provision a stand-in HaiTai key",
+       RunHs},
   };
   return commands;
 }
