@@ -8,6 +8,7 @@ namespace cli {
 int RunRandom(const Args& args);
 int RunError(const Args& args);
 int RunHs(const Args& args);
+int RunDevices(const Args& args);
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
@@ -18,6 +19,10 @@ const std::vector<Command>& Commands() {
        "  keysign hs import [--reader R] [--container C --pin PIN [--flags N] [--key PEM]\n"
        "      [--sign-cert FILE] [--enc-cert FILE]] [--file40 FILE]   provision a stand-in HaiTai key",
        RunHs},
+      {"devices",
+       "devices add --csp NAME --dll FILE [--devname-type T] [--devname N] [--decrypt-fn NAME]\n"
+       "  keysign devices list    the device table ($KEYSIGN_HOME/devices.json)",
+       RunDevices},
   };
   return commands;
 }
