@@ -2,6 +2,8 @@
 // device-information library, and the lookups.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <vector>
 
@@ -174,15 +176,36 @@ TEST_F(DeviceTable, NothingFoundWithoutADeviceTable) {
   EXPECT_TRUE(g_deviceTable.empty());
 }
 
+// True while the process holds a device library loaded.
+bool Loaded(const std::string& file) {
+  const std::string path = std::string(KEYSIGN_DEVICE_DIR_FOR_TESTS) + "/" + file;
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (handle) dlclose(handle);
+  return handle != nullptr;
+}
+
 TEST_F(DeviceTable, LibrariesThatSeeNoKeyAreNotChosen) {
-  // Missing libraries, refused names and libraries without SKF_EnumDev.
-  WriteTable(Table({{Row("A", "missing.dll", "FnA"), Row("B", "../keysign-devices/GEA20060.dll", "FnB"),
-                     Row("C", "/tmp/x.so", "FnC"), Row("D", "GEA20060.dll", "FnD"),
-                     Row("E", "PXRCA_DevInfo_DLL.dll", "FnE")}}));
+  // Missing libraries, libraries without SKF_EnumDev, an empty list, a
+  // failing call, and a library that sees a key named with a path.
+  WriteTable(Table({{Row("A", "missing.dll", "FnA"), Row("B", "GEA20060.dll", "FnB"),
+                     Row("C", "TestSkfNoKey.dll", "FnC"), Row("D", "TestSkfFailing.dll", "FnD"),
+                     Row("E", "../keysign-devices/TestSkfOneKey.dll", "FnE"),
+                     Row("F", std::string(KEYSIGN_DEVICE_DIR_FOR_TESTS) + "/TestSkfOneKey.so", "FnF")}}));
   g_prvKeyDecryptName = "before";
   EXPECT_EQ(FindDllWithPresentDevice(), "");
-  EXPECT_EQ(g_deviceTable.size(), 5u);
+  EXPECT_EQ(g_deviceTable.size(), 6u);
   EXPECT_EQ(g_prvKeyDecryptName, "before");
+  EXPECT_FALSE(Loaded("TestSkfNoKey.so"));
+  EXPECT_FALSE(Loaded("TestSkfOneKey.so"));
+}
+
+TEST_F(DeviceTable, FirstLibraryThatSeesAKeyIsChosenAndFreed) {
+  WriteTable(Table({{Row("A", "TestSkfNoKey.dll", "FnA"), Row("B", "TestSkfOneKey.dll", "FnB"),
+                     Row("C", "TestSkfOneKey.dll", "FnC")}}));
+  EXPECT_EQ(FindDllWithPresentDevice(), "TestSkfOneKey.dll");
+  EXPECT_EQ(g_prvKeyDecryptName, "FnB");
+  EXPECT_FALSE(Loaded("TestSkfOneKey.so"));  // the caller loads the chosen library itself
+  EXPECT_FALSE(Loaded("TestSkfNoKey.so"));
 }
 
 TEST_F(DeviceTable, KeysignDevicesAddWritesRowsTheLibraryLoads) {
