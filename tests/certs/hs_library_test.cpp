@@ -270,6 +270,38 @@ TEST_F(HsKey, RsaEncryptSoftGivesWhatOpensslDecrypts) {
   EXPECT_EQ(hs::RSAEncryptSoft(publicKey_, 0, out, 16, out, &length), hs::kBufferTooSmall);
 }
 
+TEST_F(HsKey, ProvisioningRefusesBadRequests) {
+  struct Case {
+    std::string args;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"hs", 2},
+      {"hs init", 2},
+      {"hs init --pin 1 --retries 0", 2},
+      {"hs init --pin 1 --serial 0102", 2},
+      {"hs init --pin 1 --pin 2", 2},
+      {"hs import --pin 123456", 2},
+      {"hs import --file40 /nonexistent", 2},
+      {"hs import --key x.pem --file40 x", 2},
+      {"hs import --container c2 --pin 654321", 1},
+      {"hs import --container ../c2 --pin 123456", 1},
+      {"hs import --container c2 --pin 123456 --key " + ShellQuote(File("cert.der")), 1},
+      {"hs init --reader ../outside --pin 1", 1},
+      {"hs import --reader 'no such reader' --container c --pin 1", 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Sh(Keysign(c.args) + " 2>/dev/null").exitCode, c.exitCode) << c.args;
+  // Nothing of the refused requests reached the key.
+  Connect();
+  char names[128] = {};
+  int length = sizeof names, count = 0;
+  ASSERT_EQ(hs::ListContainers(device_, names, &length, &count), hs::kOk);
+  EXPECT_EQ(count, 2);
+  int retries = 0;
+  EXPECT_EQ(hs::VerifyUserPin(device_, "123456", &retries), hs::kOk);
+  EXPECT_EQ(retries, 3);
+}
+
 TEST(HsDes, CbcAgreesWithOpenssl) {
   struct Case {
     std::string keyHex;
