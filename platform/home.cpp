@@ -12,8 +12,8 @@ std::string KeysignHome() {
   if (configured && *configured) return configured;
   const char* home = std::getenv("HOME");
   if (!home || !*home) {
-    const passwd* pw = getpwuid(getuid());
-    home = pw && pw->pw_dir ? pw->pw_dir : ".";
+    const passwd* entry = getpwuid(getuid());
+    home = entry && entry->pw_dir ? entry->pw_dir : ".";
   }
   return std::string(home) + "/.keysign";
 }
