@@ -9,6 +9,7 @@
 
 #include "certs/device_table.h"
 #include "support/process.h"
+#include "support/softskf.h"
 
 namespace {
 
@@ -206,6 +207,51 @@ TEST_F(DeviceTable, FirstLibraryThatSeesAKeyIsChosenAndFreed) {
   EXPECT_EQ(g_prvKeyDecryptName, "FnB");
   EXPECT_FALSE(Loaded("TestSkfOneKey.so"));  // the caller loads the chosen library itself
   EXPECT_FALSE(Loaded("TestSkfNoKey.so"));
+}
+
+// The search over the software SKF token, in the token's own home.
+class PresenceOverSoftToken : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_deviceTable.clear();
+    g_prvKeyDecryptName = "";
+  }
+  void TearDown() override {
+    g_deviceTable.clear();
+    g_prvKeyDecryptName = "";
+  }
+  void WriteTable(const std::string& text) { testsupport::WriteFile(token_.home.File("devices.json"), text); }
+
+  testsupport::SoftSkfToken token_;
+};
+
+TEST_F(PresenceOverSoftToken, TheTokensLibraryIsChosenByItsPlainName) {
+  WriteTable(Table({{Row("A", "TestSkfNoKey.dll", "FnA"), Row("B", "../keysign-devices/SoftSKF.dll", "FnB"),
+                     Row("C", "SoftSKF.dll", "PrvKeyDecrypt"), Row("D", "TestSkfOneKey.dll", "FnD")}}));
+  EXPECT_EQ(FindDllWithPresentDevice(), "SoftSKF.dll");
+  EXPECT_EQ(g_prvKeyDecryptName, "PrvKeyDecrypt");
+}
+
+TEST_F(PresenceOverSoftToken, AnOpenSessionOnTheLibraryKeepsWorking) {
+  WriteTable(Table({{Row("C", "SoftSKF.dll", "PrvKeyDecrypt")}}));
+  token_.Open();
+  const HMODULE before = token_.lib.module();
+  EXPECT_EQ(FindDllWithPresentDevice(), "SoftSKF.dll");
+  EXPECT_EQ(token_.lib.module(), before);
+  char names[1024] = {};
+  ULONG size = sizeof names;
+  ASSERT_EQ(token_.fn().SKF_EnumContainer(token_.app, names, &size), SAR_OK);
+  EXPECT_STREQ(names, testsupport::kContainer);
+}
+
+TEST_F(PresenceOverSoftToken, NoKeyPluggedInLeavesTheFunctionName) {
+  testsupport::TempDir empty;  // a home whose token folder holds no device
+  testsupport::WriteFile(empty.File("devices.json"), Table({{Row("C", "SoftSKF.dll", "PrvKeyDecrypt")}}));
+  setenv("KEYSIGN_HOME", empty.path().c_str(), 1);
+  g_prvKeyDecryptName = "kept";
+  EXPECT_EQ(FindDllWithPresentDevice(), "");
+  EXPECT_EQ(g_prvKeyDecryptName, "kept");
+  setenv("KEYSIGN_HOME", token_.home.path().c_str(), 1);
 }
 
 TEST_F(DeviceTable, KeysignDevicesAddWritesRowsTheLibraryLoads) {
