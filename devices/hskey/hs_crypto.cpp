@@ -199,23 +199,31 @@ std::optional<Bytes> DesCbc(const BYTE key[8], const BYTE iv[8], bool encrypt, c
   return out;
 }
 
-std::optional<Bytes> RsaDecrypt(const std::string& keyPem, const std::string& pin, const Bytes& cipher) {
-  PkeyPtr key = ReadPrivateKey(keyPem, pin);
-  if (!key) return std::nullopt;
-  PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_pkey(Ctx(), key.get(), nullptr));
+namespace {
+
+// One RSA operation with PKCS #1 v1.5 padding.
+std::optional<Bytes> Pkcs1(EVP_PKEY* key, bool encrypt, const Bytes& input) {
+  auto init = encrypt ? EVP_PKEY_encrypt_init : EVP_PKEY_decrypt_init;
+  auto run = encrypt ? EVP_PKEY_encrypt : EVP_PKEY_decrypt;
+  PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_pkey(Ctx(), key, nullptr));
   size_t n = 0;
-  const auto* in = reinterpret_cast<const unsigned char*>(cipher.data());
-  if (!ctx || EVP_PKEY_decrypt_init(ctx.get()) != 1 ||
-      EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1 ||
-      EVP_PKEY_decrypt(ctx.get(), nullptr, &n, in, cipher.size()) != 1) {
+  const auto* in = reinterpret_cast<const unsigned char*>(input.data());
+  if (!ctx || init(ctx.get()) != 1 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1 ||
+      run(ctx.get(), nullptr, &n, in, input.size()) != 1) {
     return std::nullopt;
   }
   Bytes out(n, '\0');
-  if (EVP_PKEY_decrypt(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &n, in, cipher.size()) != 1) {
-    return std::nullopt;
-  }
+  if (run(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &n, in, input.size()) != 1) return std::nullopt;
   out.resize(n);
   return out;
+}
+
+}  // namespace
+
+std::optional<Bytes> RsaDecrypt(const std::string& keyPem, const std::string& pin, const Bytes& cipher) {
+  PkeyPtr key = ReadPrivateKey(keyPem, pin);
+  if (!key) return std::nullopt;
+  return Pkcs1(key.get(), false, cipher);
 }
 
 std::optional<Bytes> RsaEncrypt(const HSRsaPublicKey& key, const Bytes& data) {
@@ -237,20 +245,7 @@ std::optional<Bytes> RsaEncrypt(const HSRsaPublicKey& key, const Bytes& data) {
     return std::nullopt;
   }
   PkeyPtr pkey(raw);
-  PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_pkey(Ctx(), pkey.get(), nullptr));
-  size_t outLen = 0;
-  const auto* in = reinterpret_cast<const unsigned char*>(data.data());
-  if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) != 1 ||
-      EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1 ||
-      EVP_PKEY_encrypt(ctx.get(), nullptr, &outLen, in, data.size()) != 1) {
-    return std::nullopt;
-  }
-  Bytes out(outLen, '\0');
-  if (EVP_PKEY_encrypt(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &outLen, in, data.size()) != 1) {
-    return std::nullopt;
-  }
-  out.resize(outLen);
-  return out;
+  return Pkcs1(pkey.get(), true, data);
 }
 
 std::optional<ImportedKey> ImportRsaKey(const std::string& pem, const std::string& pin) {
