@@ -1,5 +1,7 @@
 #include "tools/keysign/token_client.h"
 
+#include "platform/file_bytes.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -91,16 +93,7 @@ std::vector<std::string> SkfList(const std::function<ULONG(LPSTR, ULONG*)>& call
   return names;
 }
 
-std::optional<Bytes> ReadWholeFile(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return std::nullopt;
-  Bytes out;
-  uint8_t chunk[8192];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + n);
-  std::fclose(f);
-  return out;
-}
+std::optional<Bytes> ReadWholeFile(const std::string& path) { return platform::ReadFileBytes(path); }
 
 bool WriteWholeFile(const std::string& path, const Bytes& bytes, bool secret) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, secret ? 0600 : 0644);
