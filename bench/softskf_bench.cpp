@@ -1,6 +1,6 @@
 // SM2 signatures of a 32-byte digest: the software token's SKF_ECCSignData
 // (loaded through the system's loader) beside OpenSSL's EVP_PKEY_sign with a
-// fresh context per signature.  Compare items_per_second of the pair.
+// fresh context per signature; peer/ours is the token's rate over OpenSSL's.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <stdlib.h>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/peer_compare.h"
 #include "devices/softskf/softskf_client.h"
 
 namespace {
@@ -48,40 +49,34 @@ struct Token {
   }
 };
 
-void BM_TokenEccSignData(benchmark::State& state) {
+void BM_Sm2SignTokenVsEvp(benchmark::State& state) {
   Token token;
-  if (!token.ready) {
+  EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "SM2");
+  if (!token.ready || !key) {
+    EVP_PKEY_free(key);
     state.SkipWithError("the software token is not available");
     return;
   }
-  std::vector<BYTE> e(32, 0x42);
+  std::vector<BYTE> e(32, 0x42), der(80);
   ECCSIGNATUREBLOB sig{};
-  for (auto _ : state) {
-    if (token.lib.fn().SKF_ECCSignData(token.con, e.data(), 32, &sig) != SAR_OK) {
-      state.SkipWithError("SKF_ECCSignData failed");
-      break;
-    }
-    benchmark::DoNotOptimize(sig);
-  }
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_TokenEccSignData);
-
-void BM_EvpSm2Sign(benchmark::State& state) {
-  EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "SM2");
-  std::vector<unsigned char> e(32, 0x42), der(80);
-  for (auto _ : state) {
-    EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr);
-    size_t n = der.size();
-    if (!ctx || EVP_PKEY_sign_init(ctx) <= 0 || EVP_PKEY_sign(ctx, der.data(), &n, e.data(), e.size()) <= 0) {
-      state.SkipWithError("EVP_PKEY_sign failed");
-    }
-    EVP_PKEY_CTX_free(ctx);
-    benchmark::DoNotOptimize(der);
-  }
+  bool ok = true;
+  bench::CompareWithPeer(
+      state, 0,
+      [&] {
+        ok = token.lib.fn().SKF_ECCSignData(token.con, e.data(), 32, &sig) == SAR_OK && ok;
+        benchmark::DoNotOptimize(sig);
+      },
+      [&] {
+        EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr);
+        size_t n = der.size();
+        ok = ctx && EVP_PKEY_sign_init(ctx) > 0 && EVP_PKEY_sign(ctx, der.data(), &n, e.data(), e.size()) > 0 && ok;
+        EVP_PKEY_CTX_free(ctx);
+        benchmark::DoNotOptimize(der);
+      });
   EVP_PKEY_free(key);
+  if (!ok) state.SkipWithError("a signature failed");
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_EvpSm2Sign);
+BENCHMARK(BM_Sm2SignTokenVsEvp);
 
 }  // namespace
