@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "platform/file_bytes.h"
 #include "platform/home.h"
 
 namespace softskf {
@@ -126,18 +127,7 @@ std::vector<std::string> SubDirs(const std::string& dir) {
   return names;
 }
 
-std::optional<Bytes> ReadBytes(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return std::nullopt;
-  Bytes out;
-  uint8_t chunk[4096];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + n);
-  bool ok = !std::ferror(f);
-  std::fclose(f);
-  if (!ok) return std::nullopt;
-  return out;
-}
+std::optional<Bytes> ReadBytes(const std::string& path) { return platform::ReadFileBytes(path); }
 
 bool WriteBytes(const std::string& path, const Bytes& bytes) {
   const std::string temp = path + ".tmp";

@@ -9,6 +9,8 @@ int RunRandom(const Args& args);
 int RunError(const Args& args);
 int RunHs(const Args& args);
 int RunDevices(const Args& args);
+int RunToken(const Args& args);
+int RunDemoSetup(const Args& args);
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
@@ -23,6 +25,10 @@ const std::vector<Command>& Commands() {
        "devices add --csp NAME --dll FILE [--devname-type T] [--devname N] [--decrypt-fn NAME]\n"
        "  keysign devices list    the device table ($KEYSIGN_HOME/devices.json)",
        RunDevices},
+      {"token", "token init|gen|import-cert|list|write-file|read-file ...   the software SKF token (token --help)",
+       RunToken},
+      {"demo-setup", "demo-setup [--user-pin PIN] [--admin-pin PIN] [--force]   a demo CA and a provisioned token",
+       RunDemoSetup},
   };
   return commands;
 }
