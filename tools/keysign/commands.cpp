@@ -7,11 +7,17 @@ namespace cli {
 
 int RunRandom(const Args& args);
 int RunError(const Args& args);
+int RunToken(const Args& args);
+int RunDemoSetup(const Args& args);
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
       {"random", "random N [--base64]     N random bytes as hexadecimal (or Base64) text", RunRandom},
       {"error", "error [CODE]            the message of an error code", RunError},
+      {"token", "token init|gen|import-cert|list|write-file|read-file ...   the software SKF token (token --help)",
+       RunToken},
+      {"demo-setup", "demo-setup [--user-pin PIN] [--admin-pin PIN] [--force]   a demo CA and a provisioned token",
+       RunDemoSetup},
   };
   return commands;
 }
