@@ -7,6 +7,7 @@
 #include "certs/cert_record.h"
 #include "certs/skf_device_serial.h"
 #include "codecs/base64.h"
+#include "platform/cert_store.h"
 
 namespace {
 
@@ -40,5 +41,13 @@ std::optional<CertRecord> StoreCertRecord(PCCERT_CONTEXT cert, int mode) {
   return rec;
 }
 
-// No certificate store provider is built in yet: "MY" does not open.
-bool ReadMyStoreForRefresh(int, std::vector<CertRecord>&) { return false; }
+bool ReadMyStoreForRefresh(int mode, std::vector<CertRecord>& out) {
+  platform::CertStorePtr store(
+      CertOpenStore(CERT_STORE_PROV_SYSTEM_REGISTRY_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, u"MY"));
+  if (!store) return false;
+  for (PCCERT_CONTEXT cert = CertEnumCertificatesInStore(store.get(), nullptr); cert;
+       cert = CertEnumCertificatesInStore(store.get(), cert)) {
+    if (auto rec = StoreCertRecord(cert, mode)) out.push_back(*rec);
+  }
+  return true;
+}

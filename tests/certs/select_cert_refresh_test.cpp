@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <ctime>
 
 #include "certs/select_cert_dlg.h"
@@ -11,6 +12,7 @@
 #include "frame/globals.h"
 #include "frame/last_error.h"
 #include "platform/module_state.h"
+#include "platform/store_file.h"
 #include "platform/ui/scripted.h"
 #include "resources/resource.h"
 #include "support/cert_maker.h"
@@ -117,21 +119,96 @@ TEST_F(RefreshOnToken, DeviceSerialOfTheKeyThatHoldsTheCertificate) {
   EXPECT_EQ(SkfDeviceSerialForCert(kHaiTai, "0abc"), "");  // the serial text is compared exactly
 }
 
-TEST(RefreshDialog, StoreThatDoesNotOpen) {
-  platform::ModuleStateGuard state;
-  platform::ui::testing::ScriptedDialogs dialogs;
-  CSelectCertDlg dlg(nullptr);
+class RefreshDialog : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv("KEYSIGN_HOME", home_.path().c_str(), 1); }
+  void Add(const testsupport::MadeCert& cert, const char* provider) {
+    platform::store::Entry entry;
+    entry.der = cert.der;
+    if (provider) entry.key = platform::store::KeyProvider{provider, "c"};
+    ASSERT_TRUE(platform::store::AddEntry(entry));
+  }
+  testsupport::TempDir home_;
+  platform::ModuleStateGuard state_;
+  platform::ui::testing::ScriptedDialogs dialogs_;
+  CSelectCertDlg dlg_{nullptr};
+};
+
+TEST_F(RefreshDialog, ReplacesTheCandidatesByTheStore) {
+  testsupport::CertSpec spec;
+  spec.subject = {{"CN", "enc"}};
+  spec.extensions = {{"2.5.29.15", testsupport::KeyUsageValue(0x30), true}};
+  const auto enc = testsupport::MakeCert(spec);
+  spec.subject = {{"O", "Org"}, {"CN", "sign"}};
+  spec.extensions = {{"2.5.29.15", testsupport::KeyUsageValue(0xC0), true}};
+  const auto sign = testsupport::MakeCert(spec);
+  spec.subject = {{"CN", "plain"}};
+  spec.extensions.clear();
+  const auto plain = testsupport::MakeCert(spec);
+  Add(enc, "Microsoft Base");
+  Add(sign, "HaiTai CSP");
+  Add(plain, nullptr);
+
+  CertRecord old{};
+  std::strcpy(old.strCertDN, "CN=old");
+  dlg_.m_certs = {old};
+  dlg_.m_mode = 2;
+  dialogs_.Next(IDD_SELECT_CERT)
+      .Click(IDC_REFRESH)
+      .Check([](const platform::ui::ModalRun& run) {
+        const auto* list = run.Control(IDC_CERT_LIST);
+        ASSERT_EQ(list->rows.size(), 2u);
+        EXPECT_EQ(list->rows[0].texts[1], "sign");
+        EXPECT_EQ(list->rows[1].texts[1], "plain");
+        EXPECT_EQ(list->rows[1].texts[0], Gbk("其它证书"));
+        EXPECT_EQ(list->rows[0].state & LVIS_SELECTED, LVIS_SELECTED);
+        EXPECT_EQ(run.Control(IDC_VENDOR)->text, Gbk("Key厂商名称：海泰"));
+      })
+      .Click(IDOK);
+  EXPECT_EQ(dlg_.DoModal(), IDOK);
+  EXPECT_STREQ(dlg_.m_selected.strCertDN, "sign");
+  EXPECT_STREQ(dlg_.m_selected.strCSPname, kHaiTai);
+  EXPECT_EQ(dlg_.m_selected.strCertBase64, sign.Base64());
+  EXPECT_TRUE(dialogs_.MessageBoxes().empty());
+}
+
+TEST_F(RefreshDialog, UnderAFilterAndWithAnyUsage) {
+  testsupport::CertSpec spec;
+  spec.subject = {{"CN", "enc"}};
+  spec.extensions = {{"2.5.29.15", testsupport::KeyUsageValue(0x30), true}};
+  Add(testsupport::MakeCert(spec), "Microsoft Base");
+  spec.subject = {{"CN", "key"}};
+  Add(testsupport::MakeCert(spec), "Longmai");
+  dlg_.m_mode = 0;
+  dialogs_.Next(IDD_SELECT_CERT)
+      .ChooseItem(IDC_CERT_FILTER, 1)
+      .Click(IDC_REFRESH)
+      .Check([](const platform::ui::ModalRun& run) {
+        const auto* list = run.Control(IDC_CERT_LIST);
+        ASSERT_EQ(list->rows.size(), 1u);
+        EXPECT_EQ(list->rows[0].texts[1], "enc");
+        EXPECT_EQ(list->rows[0].texts[5], "0");
+      })
+      .ChooseItem(IDC_CERT_FILTER, 0)
+      .DoubleClickRow(IDC_CERT_LIST, 0);
+  EXPECT_EQ(dlg_.DoModal(), IDOK);
+  EXPECT_STREQ(dlg_.m_selected.strCertDN, "key");
+}
+
+TEST_F(RefreshDialog, StoreThatDoesNotOpen) {
+  std::filesystem::create_directories(std::filesystem::path(platform::store::StoreFilePath()).parent_path());
+  testsupport::WriteFile(platform::store::StoreFilePath(), "not a store\n");
   CertRecord rec{};
   std::strcpy(rec.strCertDN, "CN=x");
-  dlg.m_certs = {rec};
-  dialogs.Next(IDD_SELECT_CERT)
+  dlg_.m_certs = {rec};
+  dialogs_.Next(IDD_SELECT_CERT)
       .Click(IDC_REFRESH)
       .Check([](const platform::ui::ModalRun& run) { EXPECT_TRUE(run.Control(IDC_CERT_LIST)->rows.empty()); })
       .Click(IDOK)
       .Click(IDCANCEL);
-  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-  EXPECT_TRUE(dlg.m_certs.empty());
-  EXPECT_EQ(dialogs.MessageBoxes(), (std::vector<std::string>{Gbk("打开证书库失败!"), Gbk("请选择一个证书!")}));
+  EXPECT_EQ(dlg_.DoModal(), IDCANCEL);
+  EXPECT_TRUE(dlg_.m_certs.empty());
+  EXPECT_EQ(dialogs_.MessageBoxes(), (std::vector<std::string>{Gbk("打开证书库失败!"), Gbk("请选择一个证书!")}));
 }
 
 }  // namespace
