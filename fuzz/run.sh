@@ -1,37 +1,43 @@
 #!/usr/bin/env bash
-# Builds every fuzz/*_fuzz.cpp with libFuzzer, ASan and UBSan (clang++-14)
-# and runs each for FUZZ_SECONDS (30) seconds, seeded from fuzz/corpus/<name>/.
+# Builds the libFuzzer targets of fuzz/targets.txt with clang++-14 in
+# build-fuzz/ and runs each for FUZZ_SECONDS (default 60), side by side.
+# Fails when a target does not build or finds a crash, leak or undefined
+# behaviour; the input that did it is kept in build-fuzz/artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+seconds="${FUZZ_SECONDS:-60}"
 out="${FUZZ_BUILD_DIR:-build-fuzz}"
-seconds="${FUZZ_SECONDS:-30}"
-cxx=clang++-14
-mkdir -p "$out/obj"
+cxx="${FUZZ_CXX:-clang++-14}"
+mkdir -p "$out/artifacts"
 
-flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined
-       -fno-sanitize-recover=all -I include -I . -DOPENSSL_API_COMPAT=30000 -DOPENSSL_NO_DEPRECATED)
+flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined
+       -fno-sanitize-recover=all -I. -Iinclude)
+names=()
+while read -r name sources; do
+  [[ -z "$name" || "$name" == \#* ]] && continue
+  echo "fuzz: building $name"
+  # shellcheck disable=SC2086
+  "$cxx" "${flags[@]}" "fuzz/$name.cpp" $sources -lz -lcrypto -o "$out/$name"
+  names+=("$name")
+done < fuzz/targets.txt
 
-# The library's sources, compiled afresh each run, into one archive.
-mapfile -t sources < <(find platform frame codecs certs rsa sm2 seals -name '*.cpp' -not -path '*/platform/gtk/*' 2>/dev/null | sort)
-objects=()
-jobs=()
-for src in "${sources[@]}"; do
-  obj="$out/obj/${src//\//_}.o"
-  objects+=("$obj")
-  jobs+=("$src" "$obj")
+pids=()
+for name in "${names[@]}"; do
+  mkdir -p "$out/corpus/$name"
+  "./$out/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$out/artifacts/$name-" "$out/corpus/$name" "fuzz/corpus/$name" \
+    >"$out/$name.log" 2>&1 &
+  pids+=($!)
 done
-printf '%s\n' "${jobs[@]}" | xargs -P4 -n2 sh -c "$cxx ${flags[*]} -c \"\$0\" -o \"\$1\""
-rm -f "$out/libkeysign_fuzz.a"
-ar rcs "$out/libkeysign_fuzz.a" "${objects[@]}"
 
-for target in fuzz/*_fuzz.cpp; do
-  name="$(basename "$target" .cpp)"
-  corpus="${name%_fuzz}"
-  echo "== $name"
-  "$cxx" "${flags[@]}" -fsanitize=fuzzer "$target" "$out/libkeysign_fuzz.a" -lcrypto -lz -ldl -lpthread -o "$out/$name"
-  work="$out/corpus/$corpus"
-  mkdir -p "$work"
-  seeds=()
-  [ -d "fuzz/corpus/$corpus" ] && seeds+=("fuzz/corpus/$corpus")
-  "$out/$name" -max_total_time="$seconds" -print_final_stats=1 "$work" "${seeds[@]}"
+status=0
+for i in "${!names[@]}"; do
+  if wait "${pids[$i]}"; then
+    echo "fuzz: ${names[$i]}: $(grep -m1 -o 'stat::number_of_executed_units: [0-9]*' "$out/${names[$i]}.log" || true)"
+  else
+    echo "fuzz: ${names[$i]} FAILED (see $out/${names[$i]}.log)"
+    tail -n 40 "$out/${names[$i]}.log"
+    status=1
+  fi
 done
+exit $status
