@@ -17,7 +17,7 @@ while read -r name sources; do
   [[ -z "$name" || "$name" == \#* ]] && continue
   echo "fuzz: building $name"
   # shellcheck disable=SC2086
-  "$cxx" "${flags[@]}" "fuzz/$name.cpp" $sources -lz -o "$out/$name"
+  "$cxx" "${flags[@]}" "fuzz/$name.cpp" $sources -lz -lcrypto -o "$out/$name"
   names+=("$name")
 done < fuzz/targets.txt
 
