@@ -131,7 +131,8 @@ GtkWidget* DialogWindow::MakeWidget(View& view) {
       GtkWidget* label = gtk_label_new(text.c_str());
       gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
       gtk_label_set_yalign(GTK_LABEL(label), 0.0f);
-      gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+      // One line in the control's width: the rectangle decides the size.
+      gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
       gtk_label_set_max_width_chars(GTK_LABEL(label), 1);
       return label;
     }

@@ -76,7 +76,6 @@ GtkWidget* Label(const std::string& text, const char* cssClass = nullptr) {
 void ShowMessage(const std::string& textUtf8, const std::string& captionUtf8, UINT type) {
   ModalWindow window(captionUtf8, "message-box");
   GtkWidget* face = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
-  gtk_container_set_border_width(GTK_CONTAINER(face), 24);
   if (const char* icon = IconName(type)) {
     gtk_box_pack_start(GTK_BOX(face), gtk_image_new_from_icon_name(icon, GTK_ICON_SIZE_DIALOG), FALSE, FALSE, 0);
   }
@@ -94,7 +93,6 @@ bool ShowCertificate(const uint8_t* der, size_t size) {
   if (!summary) return false;
   ModalWindow window("证书", "certificate-view");
   GtkWidget* face = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
-  gtk_container_set_border_width(GTK_CONTAINER(face), 16);
   gtk_box_pack_start(GTK_BOX(face), Label("证书信息", "certificate-heading"), FALSE, FALSE, 0);
 
   GtkWidget* grid = gtk_grid_new();
@@ -114,11 +112,15 @@ bool ShowCertificate(const uint8_t* der, size_t size) {
   };
   int top = 0;
   for (const auto& [name, value] : rows) {
+    // The names and dates above, the fields of the certificate below.
+    if (top == 4) {
+      gtk_grid_attach(GTK_GRID(grid), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), 0, top++, 2, 1);
+    }
     gtk_grid_attach(GTK_GRID(grid), Label(name, "certificate-field"), 0, top, 1, 1);
     GtkWidget* text = Label(value->empty() ? "(无)" : *value);
     gtk_label_set_selectable(GTK_LABEL(text), TRUE);
-    gtk_label_set_max_width_chars(GTK_LABEL(text), 48);
-    gtk_widget_set_size_request(text, 340, -1);
+    gtk_label_set_max_width_chars(GTK_LABEL(text), 56);
+    gtk_widget_set_size_request(text, 380, -1);
     gtk_widget_set_hexpand(text, TRUE);
     gtk_grid_attach(GTK_GRID(grid), text, 1, top, 1, 1);
     ++top;

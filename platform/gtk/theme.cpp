@@ -30,7 +30,8 @@ window.keysign headerbar button.titlebutton {
   box-shadow: none; color: #000000; -gtk-icon-shadow: none;
 }
 window.keysign headerbar button.titlebutton:hover { background-color: #e81123; color: #ffffff; }
-window.keysign decoration { border-radius: 0; box-shadow: 0 0 0 1px #8a8a8a; }
+window.keysign decoration { margin: 0; padding: 0; border-radius: 0; border: 1px solid #8a8a8a; box-shadow: none; }
+window.keysign.solid-csd { margin: 0; padding: 0; border: none; border-radius: 0; box-shadow: none; }
 
 window.keysign button {
   min-height: 0; min-width: 0; padding: 0 4px;
@@ -61,7 +62,7 @@ window.keysign entry:focus { border-color: #3399ff; }
 window.keysign combobox button { padding: 0 2px 0 4px; }
 window.keysign combobox arrow { min-width: 12px; min-height: 12px; }
 
-window.keysign frame.groupbox > border { border: 1px solid #d5dfe5; border-radius: 3px; }
+window.keysign frame.groupbox > border { border: 1px solid #c4ccd2; border-radius: 3px; }
 window.keysign frame.groupbox > label { padding: 0 2px; margin-left: 6px; }
 
 window.keysign scrolledwindow.bordered { border: 1px solid #828790; }
@@ -76,6 +77,9 @@ window.keysign treeview.view header button {
 window.keysign treeview.view header button:hover { background-color: #d9ebf9; border-color: #bcdcf4; }
 
 window.keysign .face { background-color: #ffffff; }
+window.keysign.message-box .face { padding: 24px 28px 24px 20px; }
+window.keysign.certificate-view .face { padding: 14px 16px; }
+window.keysign separator { background-color: #e0e0e0; min-height: 1px; }
 window.keysign .message { padding: 4px 0; }
 window.keysign .certificate-heading { font-weight: bold; }
 window.keysign .certificate-field { color: #404040; }
