@@ -62,11 +62,15 @@ ModalWindow::ModalWindow(const std::string& titleUtf8, const char* cssClass)
   } else {
     gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
   }
-  // The title at the left, as the dialogs have it, and a close box.
+  // A close box and the title at the left, as the dialogs have it; the
+  // bar's own title names the window to the window manager.
   GtkWidget* bar = gtk_header_bar_new();
+  gtk_header_bar_set_title(GTK_HEADER_BAR(bar), titleUtf8.c_str());
   GtkWidget* title = gtk_label_new(titleUtf8.c_str());
+  gtk_label_set_xalign(GTK_LABEL(title), 0.0f);
+  gtk_widget_set_hexpand(title, TRUE);
   gtk_style_context_add_class(gtk_widget_get_style_context(title), "title");
-  gtk_header_bar_pack_start(GTK_HEADER_BAR(bar), title);
+  gtk_header_bar_set_custom_title(GTK_HEADER_BAR(bar), title);
   gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(bar), TRUE);
   gtk_header_bar_set_decoration_layout(GTK_HEADER_BAR(bar), ":close");
   gtk_window_set_titlebar(window_, bar);

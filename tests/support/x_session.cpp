@@ -112,7 +112,7 @@ ProcessResult Xdo(const XServer& x, const std::string& args, int seconds) {
 
 std::string WaitForWindow(const XServer& x, pid_t pid, const std::string& titlePattern, int seconds) {
   const ProcessResult found =
-      Xdo(x, "search --sync --onlyvisible --pid " + std::to_string(pid) + " --name " + ShellQuote(titlePattern),
+      Xdo(x, "search --all --sync --onlyvisible --pid " + std::to_string(pid) + " --name " + ShellQuote(titlePattern),
           seconds);
   const std::string& out = found.out;
   const size_t end = out.find('\n');

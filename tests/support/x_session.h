@@ -31,7 +31,9 @@ class XServer {
   std::string display_;
 };
 
-// A shell command line run in the background, its standard output kept.
+// A shell command line run in the background in a session of its own, its
+// standard output kept.  The line is exec'ed, so that the pid is that of its
+// program ("env A=B program" for settings).
 class Background {
  public:
   explicit Background(const std::string& commandLine);
