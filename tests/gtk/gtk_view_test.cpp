@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "codecs/hex.h"
 #include "platform/ui/dialog_template.h"
 #include "support/cert_maker.h"
 #include "support/process.h"
@@ -31,13 +32,11 @@ const char* const kMicrosoft = "Microsoft Enhanced Cryptographic Provider v1.0";
 constexpr int kListHeader = 24;
 constexpr int kListRow = 24;
 
+// The record's serial text (upper-case hexadecimal).
 std::string Serial(const std::vector<uint8_t>& bytes) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string text;
-  for (uint8_t b : bytes) {
-    text += kHex[b >> 4];
-    text += kHex[b & 0xF];
-  }
+  std::string text(bytes.size() * 2 + 1, '\0');
+  BytesToHex(text.data(), bytes.data(), static_cast<int>(bytes.size()));
+  text.pop_back();
   return text;
 }
 
