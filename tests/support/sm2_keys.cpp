@@ -3,6 +3,7 @@
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
 #include <openssl/ec.h>
+#include <openssl/pem.h>
 #include <openssl/rand.h>
 #include <openssl/x509.h>
 
@@ -20,14 +21,14 @@ struct MdCtxFree {
 };
 using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
 
-MdCtxPtr DigestContext(EVP_PKEY* key, bool sign) {
+MdCtxPtr DigestContext(EVP_PKEY* key, bool sign, const std::string& id = kSm2DefaultId) {
   MdCtxPtr ctx(EVP_MD_CTX_new());
   EVP_PKEY_CTX* pctx = nullptr;
   Check(ctx != nullptr, "EVP_MD_CTX_new");
   int ok = sign ? EVP_DigestSignInit(ctx.get(), &pctx, EVP_sm3(), nullptr, key)
                 : EVP_DigestVerifyInit(ctx.get(), &pctx, EVP_sm3(), nullptr, key);
   Check(ok == 1, "DigestInit");
-  Check(EVP_PKEY_CTX_set1_id(pctx, kSm2DefaultId, 16) == 1, "set1_id");
+  Check(EVP_PKEY_CTX_set1_id(pctx, id.data(), id.size()) == 1, "set1_id");
   return ctx;
 }
 
@@ -47,6 +48,27 @@ Sm2TestKey::Sm2TestKey() : key_(EVP_PKEY_Q_keygen(nullptr, nullptr, "SM2")) {
   certDer_ = SelfSignedCertDer(key_.get());
 }
 
+Sm2TestKey::Sm2TestKey(const Bytes& privateScalar) {
+  // ECPrivateKey { version 1, privateKey, [0] the SM2 curve }; OpenSSL
+  // derives the public point.
+  Check(privateScalar.size() == 32, "private scalar");
+  Bytes der = {0x30, 0x31, 0x02, 0x01, 0x01, 0x04, 0x20};
+  der.insert(der.end(), privateScalar.begin(), privateScalar.end());
+  der.insert(der.end(), {0xA0, 0x0A, 0x06, 0x08, 0x2A, 0x81, 0x1C, 0xCF, 0x55, 0x01, 0x82, 0x2D});
+  const unsigned char* p = der.data();
+  key_.reset(d2i_AutoPrivateKey(nullptr, &p, static_cast<long>(der.size())));
+  Check(key_ != nullptr, "d2i_AutoPrivateKey");
+  certDer_ = SelfSignedCertDer(key_.get());
+}
+
+std::string Sm2TestKey::PrivateKeyPem() const {
+  std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), BIO_free);
+  Check(bio && PEM_write_bio_PrivateKey(bio.get(), key_.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1, "PEM");
+  char* text = nullptr;
+  long len = BIO_get_mem_data(bio.get(), &text);
+  return std::string(text, static_cast<size_t>(len));
+}
+
 Bytes Sm2TestKey::X() const {
   Bytes p = PointBytes(key_.get());
   return Bytes(p.begin() + 1, p.begin() + 33);
@@ -57,8 +79,8 @@ Bytes Sm2TestKey::Y() const {
   return Bytes(p.begin() + 33, p.end());
 }
 
-Bytes Sm2TestKey::SignDer(const Bytes& message) const {
-  MdCtxPtr ctx = DigestContext(key_.get(), true);
+Bytes Sm2TestKey::SignDer(const Bytes& message, const std::string& id) const {
+  MdCtxPtr ctx = DigestContext(key_.get(), true, id);
   size_t len = 0;
   Check(EVP_DigestSign(ctx.get(), nullptr, &len, message.data(), message.size()) == 1, "sign size");
   Bytes sig(len);

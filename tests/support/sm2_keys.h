@@ -24,6 +24,8 @@ class Sm2TestKey {
  public:
   // A fresh SM2 key with a self-signed certificate.
   Sm2TestKey();
+  // The key of a given 32-byte private scalar, with a certificate.
+  explicit Sm2TestKey(const Bytes& privateScalar);
 
   const Bytes& CertDer() const { return certDer_; }
   Bytes X() const;  // 32 bytes
@@ -31,12 +33,14 @@ class Sm2TestKey {
   EVP_PKEY* Key() const { return key_.get(); }
 
   // DER signature of SM3(Z || message), as OpenSSL makes it.
-  Bytes SignDer(const Bytes& message) const;
+  Bytes SignDer(const Bytes& message, const std::string& id = kSm2DefaultId) const;
   // The same signature as a 128-byte key blob (r and s right-aligned in
   // 64-byte fields).
   Bytes SignBlob(const Bytes& message) const;
   // OpenSSL's verdict on a DER signature.
   bool VerifyDer(const Bytes& message, const Bytes& der) const;
+  // The private key as PEM text, for the openssl tool.
+  std::string PrivateKeyPem() const;
 
  private:
   PkeyPtr key_;
