@@ -32,6 +32,8 @@ class CBase64Coder {
   void AllocDecoded(size_t n);
   void SetEncoded(const BYTE* text, DWORD n);
   void SetDecoded(const BYTE* data, DWORD n);
+  void ZeroEncodedTail();
+  void ZeroDecodedTail();
 
   std::unique_ptr<BYTE[]> m_pDecoded;
   std::unique_ptr<char[]> m_pEncoded;
