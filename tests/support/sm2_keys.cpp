@@ -32,6 +32,16 @@ MdCtxPtr DigestContext(EVP_PKEY* key, bool sign, const std::string& id = kSm2Def
   return ctx;
 }
 
+template <typename T>
+Bytes Der(const T* item, int (*i2d)(const T*, unsigned char**)) {
+  unsigned char* der = nullptr;
+  int len = i2d(item, &der);
+  Check(len > 0, "i2d");
+  Bytes out(der, der + len);
+  OPENSSL_free(der);
+  return out;
+}
+
 Bytes PointBytes(EVP_PKEY* key) {
   Bytes point(65);
   size_t len = 0;
@@ -110,12 +120,7 @@ Bytes SelfSignedCertDer(EVP_PKEY* key) {
   Check(X509_set_pubkey(cert.get(), key) == 1, "X509_set_pubkey");
   const EVP_MD* md = EVP_PKEY_is_a(key, "SM2") ? EVP_sm3() : EVP_sha256();
   Check(X509_sign(cert.get(), key, md) > 0, "X509_sign");
-  unsigned char* der = nullptr;
-  int len = i2d_X509(cert.get(), &der);
-  Check(len > 0, "i2d_X509");
-  Bytes out(der, der + len);
-  OPENSSL_free(der);
-  return out;
+  return Der(cert.get(), i2d_X509);
 }
 
 PkeyPtr NewRsaKey(int bits) {
@@ -129,12 +134,7 @@ Bytes BlobToDerByOpenssl(const Bytes& blob) {
   BIGNUM* r = BN_bin2bn(blob.data() + 32, 32, nullptr);
   BIGNUM* s = BN_bin2bn(blob.data() + 96, 32, nullptr);
   Check(sig && r && s && ECDSA_SIG_set0(sig.get(), r, s) == 1, "ECDSA_SIG_set0");
-  unsigned char* der = nullptr;
-  int len = i2d_ECDSA_SIG(sig.get(), &der);
-  Check(len > 0, "i2d_ECDSA_SIG");
-  Bytes out(der, der + len);
-  OPENSSL_free(der);
-  return out;
+  return Der(sig.get(), i2d_ECDSA_SIG);
 }
 
 Bytes DerToBlobByOpenssl(const Bytes& der) {
