@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
+#include <cctype>
 #include <set>
 #include <sstream>
 
@@ -10,15 +10,20 @@
 
 namespace {
 
+// Names of the declarations that start a line with KEYSIGN_API.
 std::set<std::string> DeclaredExports() {
   std::ifstream header(std::string(KEYSIGN_SOURCE_DIR) + "/include/keysign.h");
-  std::stringstream text;
-  text << header.rdbuf();
-  const std::string all = text.str();
   std::set<std::string> names;
-  static const std::regex decl(R"((?:^|\n)KEYSIGN_API\s+[^;(]*?\b(\w+)\s*\()");
-  for (auto it = std::sregex_iterator(all.begin(), all.end(), decl); it != std::sregex_iterator(); ++it) {
-    names.insert((*it)[1]);
+  std::string line;
+  while (std::getline(header, line)) {
+    if (line.rfind("KEYSIGN_API ", 0) != 0) continue;
+    size_t paren = line.find('(');
+    if (paren == std::string::npos) continue;
+    size_t end = paren;
+    while (end > 0 && line[end - 1] == ' ') --end;
+    size_t begin = end;
+    while (begin > 0 && (std::isalnum(static_cast<unsigned char>(line[begin - 1])) || line[begin - 1] == '_')) --begin;
+    names.insert(line.substr(begin, end - begin));
   }
   return names;
 }
@@ -52,7 +57,7 @@ TEST(Exports, HeaderIsSelfContainedForACaller) {
                          "  return s.GetLength() == 8 ? 0 : 1; }\n");
   const std::string lib = KEYSIGN_SHARED_LIBRARY;
   const std::string libDir = lib.substr(0, lib.rfind('/'));
-  auto build = testsupport::Run("c++ -std=c++17 -Wall -Wextra -Werror -I" +
+  auto build = testsupport::Run("c++ -std=c++17 -Wall -Wextra -Werror " KEYSIGN_CALLER_FLAGS " -I" +
                                 testsupport::ShellQuote(std::string(KEYSIGN_SOURCE_DIR) + "/include") + " " +
                                 testsupport::ShellQuote(dir.File("caller.cpp")) + " -o " +
                                 testsupport::ShellQuote(dir.File("caller")) + " -L" +
