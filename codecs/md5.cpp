@@ -18,7 +18,9 @@ inline void StoreLe(BYTE* p, uint32_t v) {
 }
 
 #define MD5_F(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
-#define MD5_G(x, y, z) ((y) ^ ((z) & ((x) ^ (y))))
+// (x & z) | (y & ~z) with disjoint bits, as a sum: y & ~z does not wait for
+// x, the word of the step before.
+#define MD5_G(x, y, z) (((x) & (z)) + ((y) & ~(z)))
 #define MD5_H(x, y, z) ((x) ^ (y) ^ (z))
 #define MD5_I(x, y, z) ((y) ^ ((x) | ~(z)))
 #define MD5_STEP(f, a, b, c, d, x, s, t) (a) = (b) + Rotl((a) + f((b), (c), (d)) + (x) + (t), (s))

@@ -31,14 +31,22 @@ constexpr std::array<uint32_t, 64> kRoundConstants = [] {
 inline uint32_t P0(uint32_t x) { return x ^ Rotl(x, 9) ^ Rotl(x, 17); }
 inline uint32_t P1(uint32_t x) { return x ^ Rotl(x, 15) ^ Rotl(x, 23); }
 
+// The message expansion of word j (16 to 67).
+inline uint32_t Expand(const uint32_t* w, int j) {
+  return P1(w[j - 16] ^ w[j - 9] ^ Rotl(w[j - 3], 15)) ^ Rotl(w[j - 13], 7) ^ w[j - 6];
+}
+
 #define SM3_FF0(x, y, z) ((x) ^ (y) ^ (z))
 #define SM3_GG0(x, y, z) ((x) ^ (y) ^ (z))
 #define SM3_FF1(x, y, z) (((x) & (y)) | ((z) & ((x) | (y))))
 #define SM3_GG1(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
 
 // One round; the callers rename the eight words instead of moving them.
+// Round j needs w[j + 4]: from round 12 on it is expanded here, between the
+// rounds, rather than in a loop of its own before them.
 #define SM3_ROUND(FF, GG, a, b, c, d, e, f, g, h, j)                    \
   do {                                                                 \
+    if ((j) >= 12) w[(j) + 4] = Expand(w, (j) + 4);                    \
     const uint32_t a12 = Rotl(a, 12);                                  \
     const uint32_t ss1 = Rotl(a12 + (e) + kRoundConstants[j], 7);      \
     const uint32_t ss2 = ss1 ^ a12;                                    \
@@ -60,14 +68,19 @@ inline uint32_t P1(uint32_t x) { return x ^ Rotl(x, 15) ^ Rotl(x, 23); }
   SM3_ROUND(FF, GG, c, d, a, b, g, h, e, f, (j) + 6);        \
   SM3_ROUND(FF, GG, b, c, d, a, f, g, h, e, (j) + 7)
 
+// Rotations without a copy (rorx) make the rounds about a tenth faster
+// where the processor has them.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define SM3_TARGETS __attribute__((target_clones("bmi2", "default")))
+#else
+#define SM3_TARGETS
+#endif
+
 // v = CF(v, block) for each 64-byte block.
-void CompressBlocks(uint32_t v[8], const BYTE* data, size_t blocks) {
+SM3_TARGETS void CompressBlocks(uint32_t v[8], const BYTE* data, size_t blocks) {
   for (; blocks; --blocks, data += 64) {
     uint32_t w[68];
     for (int j = 0; j < 16; ++j) w[j] = LoadBe(data + 4 * j);
-    for (int j = 16; j < 68; ++j) {
-      w[j] = P1(w[j - 16] ^ w[j - 9] ^ Rotl(w[j - 3], 15)) ^ Rotl(w[j - 13], 7) ^ w[j - 6];
-    }
     uint32_t a = v[0], b = v[1], c = v[2], d = v[3], e = v[4], f = v[5], g = v[6], h = v[7];
     SM3_EIGHT_ROUNDS(SM3_FF0, SM3_GG0, 0);
     SM3_EIGHT_ROUNDS(SM3_FF0, SM3_GG0, 8);
