@@ -1,11 +1,10 @@
 #include "platform/crypt_cert.h"
 
+#include <algorithm>
 #include <cstring>
-#include <map>
 #include <optional>
 #include <string>
 #include <type_traits>
-#include <variant>
 #include <vector>
 
 #include "platform/cert_layout.h"
@@ -30,13 +29,21 @@ struct KeyProvInfoModel {
   DWORD keySpec = 0;
 };
 
-using PropertyValue = std::variant<Bytes, KeyProvInfoModel>;
+struct DataProperty {
+  DWORD id;
+  Bytes value;
+};
 
 struct ContextState {
   Bytes encoded;
   FlatBuffer info;
-  std::map<DWORD, PropertyValue> properties;
+  std::optional<KeyProvInfoModel> keyProvInfo;  // CERT_KEY_PROV_INFO_PROP_ID
+  std::vector<DataProperty> properties;         // every other property (a few at most)
   unsigned refs = 1;
+
+  std::vector<DataProperty>::iterator Find(DWORD id) {
+    return std::find_if(properties.begin(), properties.end(), [id](const DataProperty& p) { return p.id == id; });
+  }
 };
 
 // What a PCCERT_CONTEXT points to: the public part first.
@@ -154,28 +161,40 @@ CERT_EXTENSION* CertFindExtension(const char* pszObjId, DWORD cExtensions, CERT_
 
 BOOL CertSetCertificateContextProperty(PCCERT_CONTEXT context, DWORD dwPropId, DWORD /*dwFlags*/, const void* pvData) {
   if (!context || dwPropId == 0) return FALSE;
-  auto& properties = StateOf(context).properties;
-  if (!pvData) {
-    properties.erase(dwPropId);
+  ContextState& state = StateOf(context);
+  if (dwPropId == CERT_KEY_PROV_INFO_PROP_ID) {
+    if (pvData) {
+      state.keyProvInfo = KeyProvInfoOf(*static_cast<const CRYPT_KEY_PROV_INFO*>(pvData));
+    } else {
+      state.keyProvInfo.reset();
+    }
     return TRUE;
   }
-  if (dwPropId == CERT_KEY_PROV_INFO_PROP_ID) {
-    properties[dwPropId] = KeyProvInfoOf(*static_cast<const CRYPT_KEY_PROV_INFO*>(pvData));
+  auto found = state.Find(dwPropId);
+  if (!pvData) {
+    if (found != state.properties.end()) state.properties.erase(found);
+    return TRUE;
+  }
+  const auto* blob = static_cast<const CRYPT_DATA_BLOB*>(pvData);
+  if (!blob->pbData && blob->cbData) return FALSE;
+  Bytes value = blob->pbData ? Bytes(blob->pbData, blob->pbData + blob->cbData) : Bytes{};
+  if (found != state.properties.end()) {
+    found->value = std::move(value);
   } else {
-    const auto* blob = static_cast<const CRYPT_DATA_BLOB*>(pvData);
-    if (!blob->pbData && blob->cbData) return FALSE;
-    properties[dwPropId] = blob->pbData ? Bytes(blob->pbData, blob->pbData + blob->cbData) : Bytes{};
+    state.properties.push_back({dwPropId, std::move(value)});
   }
   return TRUE;
 }
 
 BOOL CertGetCertificateContextProperty(PCCERT_CONTEXT context, DWORD dwPropId, void* pvData, DWORD* pcbData) {
   if (!context || !pcbData) return FALSE;
-  const auto& properties = StateOf(context).properties;
-  auto found = properties.find(dwPropId);
-  if (found == properties.end()) return FALSE;
-  if (const auto* info = std::get_if<KeyProvInfoModel>(&found->second)) {
-    return platform::detail::FlatOutput([&](FlatWriter& w) { LayOutKeyProvInfo(w, *info); }, pvData, pcbData);
+  ContextState& state = StateOf(context);
+  if (dwPropId == CERT_KEY_PROV_INFO_PROP_ID) {
+    if (!state.keyProvInfo) return FALSE;
+    return platform::detail::FlatOutput([&](FlatWriter& w) { LayOutKeyProvInfo(w, *state.keyProvInfo); }, pvData,
+                                        pcbData);
   }
-  return CopyBytes(std::get<Bytes>(found->second), pvData, pcbData);
+  auto found = state.Find(dwPropId);
+  if (found == state.properties.end()) return FALSE;
+  return CopyBytes(found->value, pvData, pcbData);
 }
