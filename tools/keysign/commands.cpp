@@ -7,6 +7,8 @@ namespace cli {
 
 int RunRandom(const Args& args);
 int RunError(const Args& args);
+int RunHs(const Args& args);
+int RunDevices(const Args& args);
 int RunToken(const Args& args);
 int RunDemoSetup(const Args& args);
 int RunDigest(const Args& args);
@@ -16,6 +18,15 @@ const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
       {"random", "random N [--base64]     N random bytes as hexadecimal (or Base64) text", RunRandom},
       {"error", "error [CODE]            the message of an error code", RunError},
+      {"hs",
+       "hs init [--reader R] --pin PIN [--state N] [--retries N] [--dsn TEXT] [--serial HEX16]\n"
+       "  keysign hs import [--reader R] [--container C --pin PIN [--flags N] [--key PEM]\n"
+       "      [--sign-cert FILE] [--enc-cert FILE]] [--file40 FILE]   provision a stand-in HaiTai key",
+       RunHs},
+      {"devices",
+       "devices add --csp NAME --dll FILE [--devname-type T] [--devname N] [--decrypt-fn NAME]\n"
+       "  keysign devices list    the device table ($KEYSIGN_HOME/devices.json)",
+       RunDevices},
       {"token", "token init|gen|import-cert|list|write-file|read-file ...   the software SKF token (token --help)",
        RunToken},
       {"demo-setup", "demo-setup [--user-pin PIN] [--admin-pin PIN] [--force]   a demo CA and a provisioned token",
