@@ -65,6 +65,6 @@ Bytes RandomBytes(size_t n);
 std::string SqueezeSpaces(const std::string& text);
 
 // Hexadecimal text to bytes.
-Bytes FromHex(const std::string& hex);
+Bytes FromHex(const std::string& hex);  // defined beside the token helpers (softskf.cpp)
 
 }  // namespace testsupport
