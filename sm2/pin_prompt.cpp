@@ -1,14 +1,19 @@
 #include "sm2/pin_prompt.h"
 
+#include "frame/input_pin_dlg.h"
 #include "frame/last_error.h"
 #include "platform/module.h"
 #include "platform/module_state.h"
 #include "sm2/skf_session.h"
 
 bool AskPinInDialog(SecretText& pin) {
-  // The PIN dialog is wired here once the dialog framework is in.
   pin.Clear();
-  return false;
+  CInputPinDlg dlg(nullptr);
+  const bool ok = dlg.DoModal() == IDOK;
+  if (ok) pin.Assign(dlg.m_strPin.str());
+  // Same length, same buffer: the dialog's copy is overwritten in place.
+  dlg.m_strPin = std::string(dlg.m_strPin.str().size(), '\0');
+  return ok;
 }
 
 ULONG VerifyUserPin(SKF_VerifyPIN_Fn verify, HAPPLICATION application, const SecretText& pin, ULONG* retries) {
