@@ -43,6 +43,13 @@ KEYSIGN_API void GMSM2Signhash(const char* hashB64, CString& out);
 KEYSIGN_API void GMSM2Sign(const char* src, CString& out);
 KEYSIGN_API void GMSM2SignEx(const char* srcFile, const char* outFile, CString& out);
 
+/* Certificate choice */
+KEYSIGN_API int SetCertChooseType(int type);
+KEYSIGN_API int SetCertEx(const char* certType, const char* dn, const char* sn, const char* email,
+                          const char* dnIssuer, const char* certBase64, const char* alg, CertRecord* out);
+KEYSIGN_API int SetCert(const char* certType, const char* dn, const char* sn, const char* email,
+                        const char* dnIssuer, const char* certBase64, CertRecord* out);
+
 }
 
 #endif
