@@ -10,6 +10,7 @@
 #include "frame/export_guard.h"
 #include "keysign.h"
 #include "platform/module_state.h"
+#include "platform/ui/dialog.h"
 
 int g_certChooseType = 0;
 
@@ -38,7 +39,7 @@ int Choose(const CertCriteria& criteria, CertRecord* out) {
     return 0;
   }
   CertRecord selected{};
-  if (RunSelectCertDialog(matches, criteria.usage, &selected) != kDialogOk) {
+  if (RunSelectCertDialog(matches, criteria.usage, &selected) != IDOK) {
     frame::SetLastError(err::kChooseCert);
     return -1;
   }
