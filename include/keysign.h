@@ -24,6 +24,11 @@ KEYSIGN_API int GetErrorCode(void);
 KEYSIGN_API void GetErrorMessage(CString& out);
 KEYSIGN_API void GetMD5Base64(const char* dataB64, CString& out);
 
+/* Certificate and key queries */
+KEYSIGN_API void GetCertInfo(int infoType, const char* oid, CertRecord* rec, CString& out);
+KEYSIGN_API int CheckCA(void);
+KEYSIGN_API int GetHTDevcsforfirstdev(CString& out);
+
 }
 
 #endif
