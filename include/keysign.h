@@ -24,6 +24,13 @@ KEYSIGN_API int GetErrorCode(void);
 KEYSIGN_API void GetErrorMessage(CString& out);
 KEYSIGN_API void GetMD5Base64(const char* dataB64, CString& out);
 
+/* Certificate choice */
+KEYSIGN_API int SetCertChooseType(int type);
+KEYSIGN_API int SetCertEx(const char* certType, const char* dn, const char* sn, const char* email,
+                          const char* dnIssuer, const char* certBase64, const char* alg, CertRecord* out);
+KEYSIGN_API int SetCert(const char* certType, const char* dn, const char* sn, const char* email,
+                        const char* dnIssuer, const char* certBase64, CertRecord* out);
+
 /* Certificate and key queries */
 KEYSIGN_API void GetCertInfo(int infoType, const char* oid, CertRecord* rec, CString& out);
 KEYSIGN_API int CheckCA(void);
