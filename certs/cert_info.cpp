@@ -1,23 +1,15 @@
 // GetCertInfo: one field of the certificate of a caller's record.
-#include <cstring>
-#include <string>
-
 #include "certs/cert_decode.h"
 #include "certs/cert_fields.h"
 #include "certs/cert_names.h"
+#include "certs/cert_record.h"
 #include "frame/export_guard.h"
 #include "keysign.h"
 
 namespace {
 
-// The record's own text fields are read up to their size, NUL or not.
-template <size_t N>
-CString Field(const char (&field)[N]) {
-  return CString(std::string(field, strnlen(field, N)));
-}
-
 void CertInfoOf(int infoType, const char* oid, const CertRecord& rec, CString& out) {
-  auto decoded = DecodeCertInfoFromBase64(Field(rec.strCertBase64));
+  auto decoded = DecodeCertInfoFromBase64(CString(FieldText(rec.strCertBase64)));
   if (!decoded) return;
   const CERT_INFO* info = decoded.get();
   switch (infoType) {
@@ -28,13 +20,13 @@ void CertInfoOf(int infoType, const char* oid, const CertRecord& rec, CString& o
       IssuerDnText(info, out);
       break;
     case 2:
-      out = Field(rec.strCertSN).MakeLower();
+      out = CString(FieldText(rec.strCertSN)).MakeLower();
       break;
     case 3:
       out = CertVersionText(info);
       break;
     case 4:
-      out = Field(rec.strEmail);
+      out = FieldText(rec.strEmail);
       break;
     case 5:
       out = LocalDateText(info->NotBefore, true);
@@ -46,10 +38,10 @@ void CertInfoOf(int infoType, const char* oid, const CertRecord& rec, CString& o
       out = ExtensionText(info, oid);
       break;
     case 8:
-      out = Field(rec.strCertBase64);
+      out = FieldText(rec.strCertBase64);
       break;
     case 9:
-      out = Field(rec.strDevKeyID);
+      out = FieldText(rec.strDevKeyID);
       break;
     default:
       frame::SetLastError(err::kParam);
