@@ -41,21 +41,6 @@ class Uselist : public ::testing::Test {
   void SetUp() override { g_deviceTable.clear(); }
   void TearDown() override { g_deviceTable.clear(); }
 
-  void PutOnToken(const MadeCert& cert, BOOL sign) {
-    token_.Open();
-    ULONG retries = 0;
-    ASSERT_EQ(token_.fn().SKF_VerifyPIN(token_.app, USER_TYPE, SkfText(testsupport::kUserPin), &retries), SAR_OK);
-    std::vector<BYTE> der = cert.der;
-    ASSERT_EQ(token_.extra.SKF_ImportCertificate(token_.con, sign, der.data(), static_cast<ULONG>(der.size())),
-              SAR_OK);
-    token_.Close();
-  }
-  void DeviceTable(const std::string& csp) {
-    testsupport::WriteFile(token_.home.File("devices.json"),
-                           "{\"CAlist\":[{\"CAInfo\":{\"Devlist\":[{\"strCSPname\":\"" + csp +
-                               "\",\"strDevNameType\":\"\",\"strDevname\":\"d\",\"strPrvKeyDecryptFunctionName\":"
-                               "\"PrvKeyDecrypt\",\"strSM2DLLname\":\"SoftSKF.dll\"}]}}]}");
-  }
   void AuthorityCert(const MadeCert& cert) {
     std::filesystem::create_directories(token_.home.File("ca/BJCA_Certificate"));
     testsupport::WriteFile(token_.home.File("ca/BJCA_Certificate/sign.cer"), cert.Base64());
@@ -65,9 +50,9 @@ class Uselist : public ::testing::Test {
 };
 
 TEST_F(Uselist, EverySourceInOrderJoinedByBars) {
-  DeviceTable("Soft CSP");
-  PutOnToken(Cert(KeyKind::Sm2, "TokenSign", 0x01, 0xC0), TRUE);
-  PutOnToken(Cert(KeyKind::Sm2, "TokenEnc", 0x02, 0x30), FALSE);
+  token_.WriteDeviceTable("Soft CSP");
+  token_.ImportCertificate(Cert(KeyKind::Sm2, "TokenSign", 0x01, 0xC0).der, true);
+  token_.ImportCertificate(Cert(KeyKind::Sm2, "TokenEnc", 0x02, 0x30).der, false);
   testsupport::AddStoreCert(Cert(KeyKind::Rsa2048, "StoreSign", 0x03, 0x80));
   testsupport::AddStoreCert(Cert(KeyKind::Rsa2048, "StoreEnc", 0x04, 0x30));
   testsupport::AddStoreCert(Cert(KeyKind::Sm2, "StoreNoUsage", 0x05, 0));
