@@ -88,6 +88,23 @@ void SoftSkfToken::Close() {
   con = app = dev = nullptr;
 }
 
+void SoftSkfToken::ImportCertificate(const Bytes& der, bool sign) {
+  Open();
+  ULONG retries = 0;
+  Check(fn().SKF_VerifyPIN(app, USER_TYPE, SkfText(kUserPin), &retries) == SAR_OK, "pin");
+  Bytes copy = der;
+  Check(extra.SKF_ImportCertificate(con, sign ? TRUE : FALSE, copy.data(), static_cast<ULONG>(copy.size())) == SAR_OK,
+        "import certificate");
+  Close();
+}
+
+void SoftSkfToken::WriteDeviceTable(const std::string& provider) const {
+  WriteFile(home.File("devices.json"),
+            "{\"CAlist\":[{\"CAInfo\":{\"Devlist\":[{\"strCSPname\":\"" + provider +
+                "\",\"strDevNameType\":\"\",\"strDevname\":\"d\",\"strPrvKeyDecryptFunctionName\":"
+                "\"PrvKeyDecrypt\",\"strSM2DLLname\":\"SoftSKF.dll\"}]}}]}");
+}
+
 Pkey Sm2Public(const ECCPUBLICKEYBLOB& blob) {
   uint8_t point[65] = {0x04};
   std::memcpy(point + 1, blob.XCoordinate + 32, 32);
@@ -186,12 +203,6 @@ std::vector<uint8_t> CipherBlob(const Bytes& der) {
   ASN1_OCTET_STRING_free(hash);
   ASN1_OCTET_STRING_free(cipher);
   return blob;
-}
-
-Bytes FromHex(const std::string& hex) {
-  Bytes out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  return out;
 }
 
 }  // namespace testsupport

@@ -2,6 +2,8 @@
 // $KEYSIGN_HOME of its own, with helpers for OpenSSL peer checks.
 #pragma once
 
+#include "support/bytes.h"
+
 #include <openssl/evp.h>
 
 #include <memory>
@@ -14,7 +16,6 @@
 
 namespace testsupport {
 
-using Bytes = std::vector<uint8_t>;
 
 struct PkeyFree {
   void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
@@ -38,6 +39,11 @@ class SoftSkfToken {
   // Connects, opens the application and the container (no PIN verified).
   void Open();
   void Close();
+  // Puts a signature (sign) or encryption certificate into the container,
+  // with the user PIN; throws when the token refuses it.
+  void ImportCertificate(const Bytes& der, bool sign);
+  // A device table of one row: this token's library under that provider.
+  void WriteDeviceTable(const std::string& provider) const;
 
   TempDir home;
   SkfLibrary lib;
@@ -58,6 +64,5 @@ ECCSIGNATUREBLOB SignatureBlob(const Bytes& der);
 // The GM/T 0009 ciphertext SEQUENCE (C1C3C2) of a cipher blob, and back.
 Bytes CipherDer(const ECCCIPHERBLOB* blob);
 std::vector<uint8_t> CipherBlob(const Bytes& der);  // 256 bytes
-Bytes FromHex(const std::string& hex);
 
 }  // namespace testsupport
