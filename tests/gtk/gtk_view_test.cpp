@@ -54,11 +54,14 @@ class GtkView : public ::testing::Test {
 
   // The driver on the test display, with GTK's own lasting allocations
   // left out of the leak check of a sanitizer build.
-  std::unique_ptr<Background> Start(const std::string& args, const std::string& env = "") {
+  std::unique_ptr<Background> Launch(const std::string& commandLine) {
     return std::make_unique<Background>("env " + x_->Env() + "KEYSIGN_HOME=" + ShellQuote(home_.path()) +
                                         " LSAN_OPTIONS=suppressions=" KEYSIGN_LSAN_GTK_SUPPRESSIONS
                                         ":print_suppressions=0 " +
-                                        env + " " + KEYSIGN_DIALOG_DRIVER " " + args);
+                                        commandLine);
+  }
+  std::unique_ptr<Background> Start(const std::string& args, const std::string& env = "") {
+    return Launch(env + " " KEYSIGN_DIALOG_DRIVER " " + args);
   }
 
   // The dialog's window, with the keyboard focus.
@@ -304,6 +307,58 @@ TEST_F(GtkView, NoDisplayOrNoModuleFallsBackWithoutGtk) {
     auto driver = Start("pin", env);
     EXPECT_EQ(Outcome(*driver), "result=2 pin=\ngtk=0\n");
   }
+}
+
+// The keysign tool as a user runs it at a desktop: after demo-setup, two
+// signature certificates match (the token's SM2 one and the store's RSA
+// one), so choose shows the selection window; signing asks for the token's
+// PIN in the PIN window.
+class GtkToolView : public GtkView {
+ protected:
+  void SetUp() override {
+    GtkView::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_EQ(testsupport::Run(Tool("demo-setup --user-pin 12345678")).exitCode, 0);
+  }
+  std::string Tool(const std::string& args) const {
+    return "KEYSIGN_HOME=" + ShellQuote(home_.path()) + " " KEYSIGN_CLI " " + args;
+  }
+};
+
+TEST_F(GtkToolView, ChooseShowsTheMatchesAndTakesTheOnePickedWithTheMouse) {
+  // The serial of the second candidate, as the tool lists them.
+  const std::string listed = testsupport::Run(Tool("certs --type SC")).out;
+  const size_t second = listed.find("serial: ", listed.find("2."));
+  ASSERT_NE(second, std::string::npos) << listed;
+  const std::string serial = listed.substr(second, listed.find(',', second) - second);
+
+  auto tool = Launch(KEYSIGN_CLI " choose --type SC");
+  const std::string w = Window(*tool, "选择个人证书");
+  ASSERT_FALSE(w.empty());
+  Screenshot(w, "keysign_choose");
+  Click(w, At(w, kSelectCy, 60, 71, kListHeader + kListRow + kListRow / 2), 2);
+  const std::string out = Outcome(*tool);
+  EXPECT_NE(out.find(serial + ","), std::string::npos) << out;
+}
+
+TEST_F(GtkToolView, SigningAsksForThePinInItsWindow) {
+  const std::string dn = "--dn " + ShellQuote("CN=keysign demo user,O=keysign demo,C=CN") + " --text hello";
+  {
+    auto tool = Launch(KEYSIGN_CLI " sm2 sign " + dn);
+    const std::string w = Window(*tool, "请输入PIN码");
+    ASSERT_FALSE(w.empty());
+    Type("12345678");
+    Keys("Return");
+    const std::string signature = Outcome(*tool);
+    EXPECT_GT(signature.size(), 80u) << signature;
+  }
+  auto tool = Launch(KEYSIGN_CLI " sm2 sign " + dn);
+  const std::string w = Window(*tool, "请输入PIN码");
+  ASSERT_FALSE(w.empty());
+  Keys("Escape");
+  const auto code = tool->Wait(30);
+  ASSERT_TRUE(code.has_value());
+  EXPECT_NE(*code, 0) << "a declined PIN signs nothing";
 }
 
 }  // namespace
