@@ -32,9 +32,12 @@ DialogBackend* Load() {
   void* module = dlopen(DesktopViewPath().c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module) return nullptr;
   auto entry = reinterpret_cast<DialogBackend* (*)()>(dlsym(module, kEntryName));
-  DialogBackend* backend = entry ? entry() : nullptr;
-  if (!backend) dlclose(module);
-  return backend;
+  if (!entry) {
+    dlclose(module);
+    return nullptr;
+  }
+  // Once GTK has started (even when it found no display) it stays loaded.
+  return entry();
 }
 
 }  // namespace
