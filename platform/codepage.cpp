@@ -65,4 +65,29 @@ std::optional<std::string> Utf16ToAnsi(std::u16string_view utf16) {
   return ConvertText(bytes, "UTF-16LE", kAnsiCodePage);
 }
 
+std::string Utf16ToAnsiLossy(std::u16string_view utf16) {
+  if (auto whole = Utf16ToAnsi(utf16)) return *whole;
+  std::string out;
+  for (size_t i = 0; i < utf16.size();) {
+    const bool pair = i + 1 < utf16.size() && utf16[i] >= 0xD800 && utf16[i] <= 0xDBFF && utf16[i + 1] >= 0xDC00 &&
+                      utf16[i + 1] <= 0xDFFF;
+    const size_t n = pair ? 2 : 1;
+    auto one = Utf16ToAnsi(utf16.substr(i, n));
+    out += one ? *one : "?";
+    i += n;
+  }
+  return out;
+}
+
+size_t AnsiPrefixLength(std::string_view ansi, size_t maxBytes) {
+  size_t n = 0;
+  while (n < ansi.size()) {
+    const auto c = static_cast<unsigned char>(ansi[n]);
+    const size_t width = (c >= 0x81 && c <= 0xFE && n + 1 < ansi.size()) ? 2 : 1;
+    if (n + width > maxBytes) break;
+    n += width;
+  }
+  return n;
+}
+
 }  // namespace platform

@@ -1,0 +1,23 @@
+// Single fields of a certificate as the record and the query exports give
+// them.
+#pragma once
+
+#include "platform/CString.h"
+#include "platform/crypt_cert.h"
+
+// By the first byte of the key-usage bits: 0x30 or 0x38 give 1 (encryption),
+// 0xC0 or 0x80 give 2 (signature); anything else, no key usage, or no bits
+// at all give -1.
+int KeyUsageClass(PCCERT_CONTEXT cert);
+
+// The provider name of the certificate's key-provider property in GBK (at
+// most 259 bytes, cut at a character); "" without the property.
+CString CspNameOfCert(PCCERT_CONTEXT cert);
+
+// "1", "2", "3" for the version field values 0, 1, 2; "" otherwise.
+CString CertVersionText(const CERT_INFO* info);
+
+// The content of the DER value of the extension with that OID, as text up to
+// its first NUL; "" when the value is not one whole TLV.  A missing
+// extension stores -10101034.
+CString ExtensionText(const CERT_INFO* info, CString oid);

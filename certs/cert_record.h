@@ -1,0 +1,32 @@
+// The certificate information record: filling from a Base64 certificate and
+// the rules of its text fields.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "keysign/records.h"
+#include "platform/CString.h"
+
+// The serial number of a Base64 certificate as upper-case hexadecimal, most
+// significant byte first (a leading 00 of the DER INTEGER is kept).  Stores
+// -10101018 for an empty text, -10101003, -10101002 or -10101009 when the
+// certificate does not decode, and returns "" then.
+CString CertSerialFromBase64(CString certB64);
+
+// Fills strCertDN, strCertSN, strEmail, strIssuerDN, strValidFrom and
+// strValidTo of a zero-filled record; leaves it untouched when the text is
+// no certificate.
+void FillCertRecordFromBase64(CString certB64, CertRecord* rec);
+
+// Stores text in a record field of `size` bytes with its NUL, cut after the
+// last whole character that fits.
+void StoreText(char* field, size_t size, std::string_view text);
+template <size_t N>
+void StoreText(char (&field)[N], std::string_view text) {
+  StoreText(field, N, text);
+}
+
+// Stores a certificate's Base64 text in rec->strCertBase64; false (and
+// nothing stored) when the text does not fit whole.
+bool StoreCertBase64(CertRecord* rec, std::string_view certB64);

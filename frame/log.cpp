@@ -1,0 +1,69 @@
+#include "frame/log.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <new>
+
+#include "platform/time.h"
+
+namespace {
+
+bool g_logObject = false;  // a session is open
+
+// Formats into a buffer that starts at size bytes and grows by half until
+// the text and its NUL fit; each try formats from a fresh copy of args.
+int FormatIntoBuffer(std::unique_ptr<char[]>& buf, const char* fmt, va_list args, size_t size) {
+  while (true) {
+    buf.reset(new (std::nothrow) char[size]);
+    if (!buf) return -1;
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(buf.get(), size, fmt, copy);
+    va_end(copy);
+    if (n < 0) return -1;
+    if (static_cast<size_t>(n) < size) return n;
+    if (size > SIZE_MAX / 3) return -1;
+    size += size / 2;
+  }
+}
+
+void LogAppendDaily(bool ok, const std::string& func, const std::string& message) {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  char name[64];
+  std::snprintf(name, sizeof name, "%d-%02d-%02d.txt", now.wYear, now.wMonth, now.wDay);
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "[%d-%02d-%02d %02d:%02d:%02d]", now.wYear, now.wMonth, now.wDay, now.wHour,
+                now.wMinute, now.wSecond);
+  // The platform's text mode writes each line feed as CR LF, after the CR of
+  // the line's own "\r\n".
+  const std::string line = std::string(stamp) + " " + func + " " + (ok ? "S" : "E") + " " + message + "\r\r\n";
+  std::FILE* file = std::fopen(name, "ab");
+  if (!file) return;
+  std::fwrite(line.data(), 1, line.size(), file);
+  std::fflush(file);
+  std::fclose(file);
+}
+
+}  // namespace
+
+std::string FormatStringV(const char* fmt, va_list args) {
+  if (!fmt) return std::string();
+  std::unique_ptr<char[]> buf;
+  const int n = FormatIntoBuffer(buf, fmt, args, 256);
+  return n < 0 ? std::string() : std::string(buf.get(), static_cast<size_t>(n));
+}
+
+void LogOpen(CString /*path*/) { g_logObject = true; }
+
+void LogClose() { g_logObject = false; }
+
+void LogWrite(bool ok, const std::string& func, const char* fmt, ...) {
+  if (!g_logObject) return;
+  va_list args;
+  va_start(args, fmt);
+  const std::string message = FormatStringV(fmt, args);
+  va_end(args);
+  LogAppendDaily(ok, func, message);
+}
