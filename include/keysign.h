@@ -22,6 +22,7 @@ KEYSIGN_API void GenRandom(int len, CString& out);
 KEYSIGN_API void GenRandomEx(int len, CString& out);
 KEYSIGN_API int GetErrorCode(void);
 KEYSIGN_API void GetErrorMessage(CString& out);
+KEYSIGN_API void GetMD5Base64(const char* dataB64, CString& out);
 
 }
 

@@ -28,6 +28,9 @@ int UsageError(const Command& command, const std::string& why);
 // Prints the library's last error (code and message) to stderr; returns 1.
 int ReportLastError(const std::string& what);
 
+// Reads a whole file, or standard input for "-"; false when it cannot.
+bool ReadInput(const std::string& path, std::string& bytes);
+
 // Parses a whole decimal integer; false when text is not one.
 bool ParseInt(const std::string& text, long long& value);
 

@@ -7,11 +7,16 @@ namespace cli {
 
 int RunRandom(const Args& args);
 int RunError(const Args& args);
+int RunDigest(const Args& args);
+int RunJson(const Args& args);
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
       {"random", "random N [--base64]     N random bytes as hexadecimal (or Base64) text", RunRandom},
       {"error", "error [CODE]            the message of an error code", RunError},
+      {"digest", "digest --md5|--sm3|--sha256 FILE   the digest of a file (- for stdin) in hexadecimal",
+       RunDigest},
+      {"json", "json FILE               parses a JSON file (- for stdin) and writes it again", RunJson},
   };
   return commands;
 }

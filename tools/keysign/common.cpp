@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
 
 #include "keysign.h"
 #include "platform/codepage.h"
@@ -44,6 +47,20 @@ int ReportLastError(const std::string& what) {
   std::fprintf(stderr, "keysign: %s failed: %d %s\n", what.c_str(), GetErrorCode(),
                ToTerminal(message.str()).c_str());
   return 1;
+}
+
+bool ReadInput(const std::string& path, std::string& bytes) {
+  std::ifstream file;
+  std::istream* in = &std::cin;
+  if (path != "-") {
+    file.open(path, std::ios::binary);
+    if (!file) return false;
+    in = &file;
+  }
+  std::ostringstream all;
+  all << in->rdbuf();
+  bytes = all.str();
+  return !in->bad();
 }
 
 bool ParseInt(const std::string& text, long long& value) {

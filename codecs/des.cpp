@@ -1,0 +1,170 @@
+#include "codecs/des.h"
+
+#include <openssl/crypto.h>
+
+#include <cstring>
+
+namespace {
+
+// FIPS 46 tables, positions counted from 1.
+constexpr BYTE kIp[64] = {58, 50, 42, 34, 26, 18, 10, 2, 60, 52, 44, 36, 28, 20, 12, 4,
+                          62, 54, 46, 38, 30, 22, 14, 6, 64, 56, 48, 40, 32, 24, 16, 8,
+                          57, 49, 41, 33, 25, 17, 9,  1, 59, 51, 43, 35, 27, 19, 11, 3,
+                          61, 53, 45, 37, 29, 21, 13, 5, 63, 55, 47, 39, 31, 23, 15, 7};
+constexpr BYTE kFinal[64] = {40, 8, 48, 16, 56, 24, 64, 32, 39, 7, 47, 15, 55, 23, 63, 31,
+                             38, 6, 46, 14, 54, 22, 62, 30, 37, 5, 45, 13, 53, 21, 61, 29,
+                             36, 4, 44, 12, 52, 20, 60, 28, 35, 3, 43, 11, 51, 19, 59, 27,
+                             34, 2, 42, 10, 50, 18, 58, 26, 33, 1, 41, 9,  49, 17, 57, 25};
+constexpr BYTE kExpansion[48] = {32, 1,  2,  3,  4,  5,  4,  5,  6,  7,  8,  9,  8,  9,  10, 11,
+                                 12, 13, 12, 13, 14, 15, 16, 17, 16, 17, 18, 19, 20, 21, 20, 21,
+                                 22, 23, 24, 25, 24, 25, 26, 27, 28, 29, 28, 29, 30, 31, 32, 1};
+constexpr BYTE kP[32] = {16, 7, 20, 21, 29, 12, 28, 17, 1,  15, 23, 26, 5,  18, 31, 10,
+                         2,  8, 24, 14, 32, 27, 3,  9,  19, 13, 30, 6,  22, 11, 4,  25};
+constexpr BYTE kPc1[56] = {57, 49, 41, 33, 25, 17, 9,  1,  58, 50, 42, 34, 26, 18,
+                           10, 2,  59, 51, 43, 35, 27, 19, 11, 3,  60, 52, 44, 36,
+                           63, 55, 47, 39, 31, 23, 15, 7,  62, 54, 46, 38, 30, 22,
+                           14, 6,  61, 53, 45, 37, 29, 21, 13, 5,  28, 20, 12, 4};
+constexpr BYTE kPc2[48] = {14, 17, 11, 24, 1,  5,  3,  28, 15, 6,  21, 10, 23, 19, 12, 4,
+                           26, 8,  16, 7,  27, 20, 13, 2,  41, 52, 31, 37, 47, 55, 30, 40,
+                           51, 45, 33, 48, 44, 49, 39, 56, 34, 53, 46, 42, 50, 36, 29, 32};
+constexpr BYTE kShifts[16] = {1, 1, 2, 2, 2, 2, 2, 2, 1, 2, 2, 2, 2, 2, 2, 1};
+constexpr BYTE kS[8][4][16] = {
+    {{14, 4, 13, 1, 2, 15, 11, 8, 3, 10, 6, 12, 5, 9, 0, 7},
+     {0, 15, 7, 4, 14, 2, 13, 1, 10, 6, 12, 11, 9, 5, 3, 8},
+     {4, 1, 14, 8, 13, 6, 2, 11, 15, 12, 9, 7, 3, 10, 5, 0},
+     {15, 12, 8, 2, 4, 9, 1, 7, 5, 11, 3, 14, 10, 0, 6, 13}},
+    {{15, 1, 8, 14, 6, 11, 3, 4, 9, 7, 2, 13, 12, 0, 5, 10},
+     {3, 13, 4, 7, 15, 2, 8, 14, 12, 0, 1, 10, 6, 9, 11, 5},
+     {0, 14, 7, 11, 10, 4, 13, 1, 5, 8, 12, 6, 9, 3, 2, 15},
+     {13, 8, 10, 1, 3, 15, 4, 2, 11, 6, 7, 12, 0, 5, 14, 9}},
+    {{10, 0, 9, 14, 6, 3, 15, 5, 1, 13, 12, 7, 11, 4, 2, 8},
+     {13, 7, 0, 9, 3, 4, 6, 10, 2, 8, 5, 14, 12, 11, 15, 1},
+     {13, 6, 4, 9, 8, 15, 3, 0, 11, 1, 2, 12, 5, 10, 14, 7},
+     {1, 10, 13, 0, 6, 9, 8, 7, 4, 15, 14, 3, 11, 5, 2, 12}},
+    {{7, 13, 14, 3, 0, 6, 9, 10, 1, 2, 8, 5, 11, 12, 4, 15},
+     {13, 8, 11, 5, 6, 15, 0, 3, 4, 7, 2, 12, 1, 10, 14, 9},
+     {10, 6, 9, 0, 12, 11, 7, 13, 15, 1, 3, 14, 5, 2, 8, 4},
+     {3, 15, 0, 6, 10, 1, 13, 8, 9, 4, 5, 11, 12, 7, 2, 14}},
+    {{2, 12, 4, 1, 7, 10, 11, 6, 8, 5, 3, 15, 13, 0, 14, 9},
+     {14, 11, 2, 12, 4, 7, 13, 1, 5, 0, 15, 10, 3, 9, 8, 6},
+     {4, 2, 1, 11, 10, 13, 7, 8, 15, 9, 12, 5, 6, 3, 0, 14},
+     {11, 8, 12, 7, 1, 14, 2, 13, 6, 15, 0, 9, 10, 4, 5, 3}},
+    {{12, 1, 10, 15, 9, 2, 6, 8, 0, 13, 3, 4, 14, 7, 5, 11},
+     {10, 15, 4, 2, 7, 12, 9, 5, 6, 1, 13, 14, 0, 11, 3, 8},
+     {9, 14, 15, 5, 2, 8, 12, 3, 7, 0, 4, 10, 1, 13, 11, 6},
+     {4, 3, 2, 12, 9, 5, 15, 10, 11, 14, 1, 7, 6, 0, 8, 13}},
+    {{4, 11, 2, 14, 15, 0, 8, 13, 3, 12, 9, 7, 5, 10, 6, 1},
+     {13, 0, 11, 7, 4, 9, 1, 10, 14, 3, 5, 12, 2, 15, 8, 6},
+     {1, 4, 11, 13, 12, 3, 7, 14, 10, 15, 6, 8, 0, 5, 9, 2},
+     {6, 11, 13, 8, 1, 4, 10, 7, 9, 5, 0, 15, 14, 2, 3, 12}},
+    {{13, 2, 8, 4, 6, 15, 11, 1, 10, 9, 3, 14, 5, 0, 12, 7},
+     {1, 15, 13, 8, 10, 3, 7, 4, 12, 5, 6, 11, 0, 14, 9, 2},
+     {7, 11, 4, 1, 9, 12, 14, 2, 0, 6, 10, 13, 15, 3, 5, 8},
+     {2, 1, 14, 7, 4, 10, 8, 13, 15, 12, 9, 0, 3, 5, 6, 11}}};
+
+// out[j] = in[table[j] - 1] for the n positions of table; out may not be in.
+void Permute(BYTE* out, const BYTE* in, const BYTE* table, int n) {
+  for (int j = 0; j < n; ++j) out[j] = in[table[j] - 1];
+}
+
+// Bit i of the 8 bytes is bit (i mod 8) of byte (i div 8), least significant first.
+void BytesToBits(BYTE bits[64], const BYTE bytes[8]) {
+  for (int i = 0; i < 64; ++i) bits[i] = (bytes[i / 8] >> (i % 8)) & 1;
+}
+
+void BitsToBytes(BYTE bytes[8], const BYTE bits[64]) {
+  for (int b = 0; b < 8; ++b) {
+    BYTE v = 0;
+    for (int k = 0; k < 8; ++k) v = static_cast<BYTE>(v | (bits[8 * b + k] << k));
+    bytes[b] = v;
+  }
+}
+
+void RotateLeft28(BYTE half[28], int by) {
+  BYTE copy[28];
+  std::memcpy(copy, half, sizeof copy);
+  for (int i = 0; i < 28; ++i) half[i] = copy[(i + by) % 28];
+}
+
+// f(R, K): expansion, key, S-boxes (outputs least significant bit first), P.
+void RoundFunction(BYTE out[32], const BYTE r[32], const BYTE k[48]) {
+  BYTE x[48];
+  Permute(x, r, kExpansion, 48);
+  for (int i = 0; i < 48; ++i) x[i] ^= k[i];
+  BYTE s[32];
+  for (int g = 0; g < 8; ++g) {
+    const BYTE* b = x + 6 * g;
+    const int row = 2 * b[0] + b[5];
+    const int column = 8 * b[1] + 4 * b[2] + 2 * b[3] + b[4];
+    const BYTE v = kS[g][row][column];
+    for (int k2 = 0; k2 < 4; ++k2) s[4 * g + k2] = (v >> k2) & 1;
+  }
+  Permute(out, s, kP, 32);
+}
+
+}  // namespace
+
+void DesMakeSubkeys(BYTE* subkeys, const BYTE* key) {
+  BYTE bits[64], cd[56];
+  BytesToBits(bits, key);
+  Permute(cd, bits, kPc1, 56);
+  for (int i = 0; i < 16; ++i) {
+    RotateLeft28(cd, kShifts[i]);
+    RotateLeft28(cd + 28, kShifts[i]);
+    Permute(subkeys + 48 * i, cd, kPc2, 48);
+  }
+  OPENSSL_cleanse(bits, sizeof bits);
+  OPENSSL_cleanse(cd, sizeof cd);
+}
+
+void DesBlock(BYTE* out, const BYTE* in, const BYTE* subkeys, bool decrypt) {
+  BYTE bits[64], lr[64];
+  BytesToBits(bits, in);
+  Permute(lr, bits, kIp, 64);
+  BYTE* l = lr;
+  BYTE* r = lr + 32;
+  BYTE f[32];
+  for (int n = 0; n < 16; ++n) {
+    if (!decrypt) {  // L' = R, R' = L ^ f(R, K)
+      RoundFunction(f, r, subkeys + 48 * n);
+      for (int i = 0; i < 32; ++i) {
+        const BYTE old = l[i];
+        l[i] = r[i];
+        r[i] = old ^ f[i];
+      }
+    } else {  // R' = L, L' = R ^ f(L, K), from the last subkey down
+      RoundFunction(f, l, subkeys + 48 * (15 - n));
+      for (int i = 0; i < 32; ++i) {
+        const BYTE old = r[i];
+        r[i] = l[i];
+        l[i] = old ^ f[i];
+      }
+    }
+  }
+  Permute(bits, lr, kFinal, 64);  // L then R, not swapped
+  BitsToBytes(out, bits);
+}
+
+void DesSetKey(DesKey& des, const BYTE* key, int keyLen) {
+  std::memset(des.key, 0, sizeof des.key);
+  std::memcpy(des.key, key, static_cast<size_t>(keyLen < 16 ? keyLen : 16));
+  DesMakeSubkeys(des.subkeys1, des.key);
+  if (keyLen > 8) DesMakeSubkeys(des.subkeys2, des.key + 8);
+  des.triple = keyLen > 8;
+}
+
+int DesRun(BYTE* out, const BYTE* in, int len, const BYTE* key, int keyLen, int decrypt) {
+  if (!out || !in || !key || len < 8 || keyLen < 0) return 0;
+  DesKey des;
+  DesSetKey(des, key, keyLen);
+  const bool back = decrypt != 0;
+  for (int at = 0; at + 8 <= len; at += 8) {
+    DesBlock(out + at, in + at, des.subkeys1, back);
+    if (des.triple) {
+      DesBlock(out + at, out + at, des.subkeys2, !back);
+      DesBlock(out + at, out + at, des.subkeys1, back);
+    }
+  }
+  OPENSSL_cleanse(&des, sizeof des);
+  return 1;
+}
