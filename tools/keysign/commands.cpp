@@ -9,6 +9,8 @@ int RunRandom(const Args& args);
 int RunError(const Args& args);
 int RunDigest(const Args& args);
 int RunJson(const Args& args);
+int RunToken(const Args& args);
+int RunDemoSetup(const Args& args);
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
@@ -17,6 +19,10 @@ const std::vector<Command>& Commands() {
       {"digest", "digest --md5|--sm3|--sha256 FILE   the digest of a file (- for stdin) in hexadecimal",
        RunDigest},
       {"json", "json FILE               parses a JSON file (- for stdin) and writes it again", RunJson},
+      {"token", "token init|gen|import-cert|list|write-file|read-file ...   the software SKF token (token --help)",
+       RunToken},
+      {"demo-setup", "demo-setup [--user-pin PIN] [--admin-pin PIN] [--force]   a demo CA and a provisioned token",
+       RunDemoSetup},
   };
   return commands;
 }

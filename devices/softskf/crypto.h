@@ -1,0 +1,77 @@
+// The token's cryptography over OpenSSL: SM2 keys and their GM/T 0016
+// blobs, SM2 signatures and encryption, the Z value, PIN derivation and the
+// sealing of secrets at rest.
+#pragma once
+
+#include <openssl/evp.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "certs/skf_types.h"
+#include "devices/softskf/store.h"
+
+namespace softskf {
+
+struct PkeyFree {
+  void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+};
+using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
+
+// Bytes wiped when they go.
+class Secret {
+ public:
+  Secret() = default;
+  explicit Secret(Bytes bytes) : bytes_(std::move(bytes)) {}
+  Secret(Secret&& other) noexcept : bytes_(std::move(other.bytes_)) {}
+  Secret& operator=(Secret&& other) noexcept;
+  ~Secret();
+  const Bytes& bytes() const { return bytes_; }
+  bool empty() const { return bytes_.empty(); }
+
+ private:
+  Bytes bytes_;
+};
+
+bool RandomBytes(uint8_t* out, size_t length);
+Bytes RandomBytes(size_t length);
+
+// SM2 keys.  A private key rests as its 32-byte scalar, a public key as the
+// 64 bytes x || y.
+Pkey GenerateSm2();
+Pkey Sm2FromPublic(const Bytes& xy);
+Pkey Sm2FromPrivate(const Bytes& d, const Bytes& xy);
+Bytes Sm2PublicXY(EVP_PKEY* key);
+Secret Sm2PrivateScalar(EVP_PKEY* key);
+ECCPUBLICKEYBLOB PublicBlob(const Bytes& xy);
+// x || y of a blob; nullopt unless BitLen is 256 and the fields hold 32-byte values.
+std::optional<Bytes> BlobXY(const ECCPUBLICKEYBLOB& blob);
+
+// RSA keys rest as DER (PKCS#1 inside PKCS#8).
+Pkey GenerateRsa(unsigned bits);
+Secret RsaPrivateDer(EVP_PKEY* key);
+Pkey RsaFromPrivateDer(const Bytes& der);
+std::optional<RSAPUBLICKEYBLOB> RsaPublicBlob(EVP_PKEY* key);
+
+// SM2 signature of a digest e (taken as it is) into an ECCSIGNATUREBLOB.
+bool Sm2SignDigest(EVP_PKEY* key, const uint8_t* e, size_t length, ECCSIGNATUREBLOB& out);
+bool Sm2VerifyDigest(EVP_PKEY* key, const uint8_t* e, size_t length, const ECCSIGNATUREBLOB& sig);
+
+// SM2 encryption (C1C3C2) into an ECCCIPHERBLOB of 164 + length bytes.
+bool Sm2Encrypt(EVP_PKEY* key, const uint8_t* data, size_t length, ECCCIPHERBLOB* out);
+// Decrypts a cipher blob whose cipher holds cipherLen bytes.
+std::optional<Secret> Sm2Decrypt(EVP_PKEY* key, const ECCCIPHERBLOB* blob, size_t cipherLen);
+
+// Z = SM3(ENTL || ID || a || b || xG || yG || xA || yA) of GM/T 0003.
+Bytes Sm2Z(const Bytes& xy, const uint8_t* id, size_t idLength);
+
+// PBKDF2-HMAC-SHA256 of a PIN: 64 bytes, the first half a verifier, the
+// second half the key that wraps the token key.
+Secret DerivePinKeys(const std::string& pin, const Bytes& salt, uint32_t iterations);
+
+// AES-256-GCM: nonce || ciphertext || tag, bound to a context text.
+Bytes Seal(const Bytes& key, const Bytes& plain, const std::string& context);
+std::optional<Secret> Unseal(const Bytes& key, const Bytes& sealed, const std::string& context);
+
+}  // namespace softskf

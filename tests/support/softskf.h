@@ -1,0 +1,63 @@
+// The software SKF token loaded through the system's loader, in a
+// $KEYSIGN_HOME of its own, with helpers for OpenSSL peer checks.
+#pragma once
+
+#include <openssl/evp.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "certs/skf_library.h"
+#include "devices/softskf/softskf_client.h"
+#include "support/process.h"
+
+namespace testsupport {
+
+using Bytes = std::vector<uint8_t>;
+
+struct PkeyFree {
+  void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+};
+using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
+
+inline constexpr char kDevice[] = "SoftKey01";
+inline constexpr char kApplication[] = "SignApp";
+inline constexpr char kContainer[] = "Keys";
+inline constexpr char kUserPin[] = "11223344";
+inline constexpr char kAdminPin[] = "88776655";
+
+// A home with one provisioned token: a device, an application with three
+// user PIN tries, and an ECC container with signing and encryption pairs.
+class SoftSkfToken {
+ public:
+  SoftSkfToken();
+  ~SoftSkfToken();
+
+  const SkfFunctions& fn() const { return lib.fn(); }
+  // Connects, opens the application and the container (no PIN verified).
+  void Open();
+  void Close();
+
+  TempDir home;
+  SkfLibrary lib;
+  SoftSkfExtras extra;
+  DEVHANDLE dev = nullptr;
+  HAPPLICATION app = nullptr;
+  HCONTAINER con = nullptr;
+  ECCPUBLICKEYBLOB signPub{}, encPub{};
+};
+
+// OpenSSL side.
+Pkey Sm2Public(const ECCPUBLICKEYBLOB& blob);
+ECCPUBLICKEYBLOB BlobOf(EVP_PKEY* key);
+std::string PublicPem(EVP_PKEY* key);
+std::string PrivatePem(EVP_PKEY* key);
+Bytes SignatureDer(const ECCSIGNATUREBLOB& blob);
+ECCSIGNATUREBLOB SignatureBlob(const Bytes& der);
+// The GM/T 0009 ciphertext SEQUENCE (C1C3C2) of a cipher blob, and back.
+Bytes CipherDer(const ECCCIPHERBLOB* blob);
+std::vector<uint8_t> CipherBlob(const Bytes& der);  // 256 bytes
+Bytes FromHex(const std::string& hex);
+
+}  // namespace testsupport

@@ -1,0 +1,43 @@
+// A demonstration certificate authority: an SM2 key and a self-signed
+// certificate, issuing SM2-with-SM3 certificates for public keys of a token.
+#pragma once
+
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
+#include <memory>
+#include <string>
+
+#include "certs/skf_types.h"
+#include "tools/keysign/token_client.h"
+
+namespace cli {
+
+struct X509Free {
+  void operator()(X509* cert) const { X509_free(cert); }
+  void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+};
+using Certificate = std::unique_ptr<X509, X509Free>;
+using Key = std::unique_ptr<EVP_PKEY, X509Free>;
+
+class DemoCa {
+ public:
+  // A new CA key and certificate.
+  bool Create(const std::string& commonName);
+  // A certificate for a token's public key with one key usage bit
+  // (KU_DIGITAL_SIGNATURE or KU_KEY_ENCIPHERMENT).
+  Certificate Issue(const ECCPUBLICKEYBLOB& pub, const std::string& commonName, unsigned keyUsage) const;
+
+  X509* certificate() const { return cert_.get(); }
+  EVP_PKEY* key() const { return key_.get(); }
+
+ private:
+  Key key_;
+  Certificate cert_;
+};
+
+std::string ToPem(X509* cert);
+std::string PrivateKeyPem(EVP_PKEY* key);
+Bytes ToDer(X509* cert);
+
+}  // namespace cli
