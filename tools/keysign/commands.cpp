@@ -11,6 +11,8 @@ int RunDigest(const Args& args);
 int RunJson(const Args& args);
 int RunToken(const Args& args);
 int RunDemoSetup(const Args& args);
+int RunHs(const Args& args);
+int RunDevices(const Args& args);
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
@@ -23,6 +25,15 @@ const std::vector<Command>& Commands() {
        RunToken},
       {"demo-setup", "demo-setup [--user-pin PIN] [--admin-pin PIN] [--force]   a demo CA and a provisioned token",
        RunDemoSetup},
+      {"hs",
+       "hs init [--reader R] --pin PIN [--state N] [--retries N] [--dsn TEXT] [--serial HEX16]\n"
+       "  keysign hs import [--reader R] [--container C --pin PIN [--flags N] [--key PEM]\n"
+       "      [--sign-cert FILE] [--enc-cert FILE]] [--file40 FILE]   provision a stand-in HaiTai key",
+       RunHs},
+      {"devices",
+       "devices add --csp NAME --dll FILE [--devname-type T] [--devname N] [--decrypt-fn NAME]\n"
+       "  keysign devices list    the device table ($KEYSIGN_HOME/devices.json)",
+       RunDevices},
   };
   return commands;
 }

@@ -1,0 +1,161 @@
+// keysign hs init|import: provisioning of the stand-in HaiTai keys
+// (GEA20060), through the stand-in's own provisioning functions.
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "codecs/base64.h"
+#include "devices/hskey/hs_provision.h"
+#include "platform/module.h"
+#include "tools/keysign/cli.h"
+
+namespace cli {
+namespace {
+
+constexpr const char* kDefaultReader = "Haitai HaiKey HID 0";
+
+bool ParseNumber(const std::string& text, long low, long high, int& value) {
+  char* end = nullptr;
+  long v = std::strtol(text.c_str(), &end, 0);
+  if (text.empty() || *end || v < low || v > high) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+bool ParseSerial(const std::string& hex, std::string& serial) {
+  if (hex.size() != 16) return false;
+  serial.clear();
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    char* end = nullptr;
+    const std::string pair = hex.substr(i, 2);
+    long v = std::strtol(pair.c_str(), &end, 16);
+    if (*end) return false;
+    serial += static_cast<char>(v);
+  }
+  return true;
+}
+
+// A certificate file, DER or PEM, as DER.
+std::optional<std::string> CertificateDer(const std::string& path) {
+  auto bytes = ReadWholeFile(path);
+  if (!bytes || bytes->find("-----BEGIN") == std::string::npos) return bytes;
+  std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(bytes->data(), static_cast<int>(bytes->size())),
+                                                &BIO_free);
+  std::unique_ptr<X509, decltype(&X509_free)> cert(
+      bio ? PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr) : nullptr, &X509_free);
+  unsigned char* der = nullptr;
+  int n = cert ? i2d_X509(cert.get(), &der) : -1;
+  if (n < 0) return std::nullopt;
+  std::string out(reinterpret_cast<char*>(der), static_cast<size_t>(n));
+  OPENSSL_free(der);
+  return out;
+}
+
+const BYTE* Data(const std::optional<std::string>& bytes) {
+  return bytes ? reinterpret_cast<const BYTE*>(bytes->data()) : nullptr;
+}
+int Length(const std::optional<std::string>& bytes) { return bytes ? static_cast<int>(bytes->size()) : 0; }
+
+int Failed(const char* what, int code) {
+  std::fprintf(stderr, "keysign hs: %s failed (device result %d)\n", what, code);
+  return 1;
+}
+
+int Init(const Command& self, platform::ModuleHandle& lib, const Options& options) {
+  auto init = platform::GetProc<decltype(&HSStandInInitReader)>(lib.get(), "HSStandInInitReader");
+  if (!options.count("pin")) return UsageError(self, "init needs --pin");
+  int state = hs::kStatePresent, retries = 6;
+  if (options.count("state") && !ParseNumber(options.at("state"), 0, 0xFFFF, state)) {
+    return UsageError(self, "--state must be a number");
+  }
+  if (options.count("retries") && !ParseNumber(options.at("retries"), 1, 15, retries)) {
+    return UsageError(self, "--retries must be 1 to 15");
+  }
+  std::string serial;
+  if (options.count("serial") && !ParseSerial(options.at("serial"), serial)) {
+    return UsageError(self, "--serial must be 16 hexadecimal digits");
+  }
+  const std::string reader = options.count("reader") ? options.at("reader") : kDefaultReader;
+  const std::string dsn = options.count("dsn") ? options.at("dsn") : "";
+  int rc = init(reader.c_str(), state, options.at("pin").c_str(), retries, dsn.c_str(),
+                serial.empty() ? nullptr : reinterpret_cast<const BYTE*>(serial.data()));
+  if (rc != hs::kOk) return Failed("init", rc);
+  std::printf("reader \"%s\" ready\n", reader.c_str());
+  return 0;
+}
+
+int Import(const Command& self, platform::ModuleHandle& lib, const Options& options) {
+  auto importContainer =
+      platform::GetProc<decltype(&HSStandInImportContainer)>(lib.get(), "HSStandInImportContainer");
+  auto writeFile = platform::GetProc<decltype(&HSStandInWriteFile)>(lib.get(), "HSStandInWriteFile");
+  const std::string reader = options.count("reader") ? options.at("reader") : kDefaultReader;
+  const bool container = options.count("container") > 0;
+  if (!container && !options.count("file40")) return UsageError(self, "import needs --container or --file40");
+  if (container && !options.count("pin")) return UsageError(self, "import of a container needs --pin");
+  for (const char* part : {"key", "sign-cert", "enc-cert", "flags"}) {
+    if (!container && options.count(part)) return UsageError(self, std::string("--") + part + " needs --container");
+  }
+  std::optional<std::string> file40, key, signCert, encCert;
+  if (options.count("file40")) {
+    auto content = ReadWholeFile(options.at("file40"));
+    if (!content || content->size() >= 40000) return UsageError(self, "--file40: no readable file below 40000 bytes");
+    // The device file holds the content after its 4-byte length.
+    const uint32_t n = static_cast<uint32_t>(content->size());
+    file40 = std::string{static_cast<char>(n), static_cast<char>(n >> 8), static_cast<char>(n >> 16),
+                         static_cast<char>(n >> 24)} + *content;
+  }
+  if (container) {
+    int flags = hs::kContainerDecrypt;
+    if (options.count("flags") && !ParseNumber(options.at("flags"), 0, 0xFFFF, flags)) {
+      return UsageError(self, "--flags must be a number");
+    }
+    if (options.count("key") && !(key = ReadWholeFile(options.at("key")))) return UsageError(self, "--key: unreadable");
+    if (options.count("sign-cert") && !(signCert = CertificateDer(options.at("sign-cert")))) {
+      return UsageError(self, "--sign-cert: no certificate");
+    }
+    if (options.count("enc-cert") && !(encCert = CertificateDer(options.at("enc-cert")))) {
+      return UsageError(self, "--enc-cert: no certificate");
+    }
+    HSRsaPublicKey publicKey{};
+    int rc = importContainer(reader.c_str(), options.at("container").c_str(), flags, options.at("pin").c_str(),
+                             key ? key->c_str() : nullptr, Data(signCert), Length(signCert), Data(encCert),
+                             Length(encCert), &publicKey);
+    if (rc != hs::kOk) return Failed("import", rc);
+    std::printf("container \"%s\" stored\n", options.at("container").c_str());
+    if (key) {
+      CBase64Coder base64;
+      base64.Encode(reinterpret_cast<const BYTE*>(&publicKey), sizeof publicKey);
+      std::printf("public key record: %s\n", base64.EncodedText());
+    }
+  }
+  if (file40) {
+    int rc = writeFile(reader.c_str(), hs::kFileSeal, Data(file40), Length(file40));
+    if (rc != hs::kOk) return Failed("writing file 0x40", rc);
+    std::printf("file 0x40 stored\n");
+  }
+  return 0;
+}
+
+}  // namespace
+
+int RunHs(const Args& args) {
+  const Command& self = CommandNamed("hs");
+  if (args.empty() || (args[0] != "init" && args[0] != "import")) return UsageError(self, "expected init or import");
+  Options options;
+  std::string why;
+  static const std::vector<std::string> known = {"reader", "pin",  "state",     "retries",  "dsn",  "serial",
+                                                 "container", "flags", "key", "sign-cert", "enc-cert", "file40"};
+  if (!ParseOptions(args, 1, known, {}, options, why)) return UsageError(self, why);
+  platform::ModuleHandle lib(LoadLibraryA("GEA20060.dll"));
+  if (!lib || !GetProcAddress(lib.get(), "HSStandInInitReader")) {
+    std::fprintf(stderr, "keysign hs: the stand-in GEA20060 library is not in %s\n",
+                 platform::DeviceLibraryDir().c_str());
+    return 1;
+  }
+  return args[0] == "init" ? Init(self, lib, options) : Import(self, lib, options);
+}
+
+}  // namespace cli
