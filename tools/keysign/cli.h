@@ -39,11 +39,11 @@ bool ParseInt(const std::string& text, long long& value);
 // Options "--name VALUE" (or "--name" alone for a flag in flags) of
 // args[start...]; false with why set on anything else, a repeated option or
 // one not in known.
-using Options = std::map<std::string, std::string>;
+using OptionMap = std::map<std::string, std::string>;
 bool ParseOptions(const Args& args, size_t start, const std::vector<std::string>& known,
-                  const std::vector<std::string>& flags, Options& options, std::string& why);
+                  const std::vector<std::string>& flags, OptionMap& options, std::string& why);
 
 // Whole content of a file; nullopt when it cannot be read.
-std::optional<std::string> ReadWholeFile(const std::string& path);
+std::optional<std::string> ReadFileText(const std::string& path);
 
 }  // namespace cli

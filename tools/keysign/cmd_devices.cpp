@@ -37,7 +37,7 @@ bool WriteTable(const std::string& text) {
 }
 
 int Add(const Command& self, const Args& args) {
-  Options options;
+  OptionMap options;
   std::string why;
   if (!ParseOptions(args, 1, {"csp", "dll", "devname-type", "devname", "decrypt-fn"}, {}, options, why)) {
     return UsageError(self, why);
@@ -64,7 +64,7 @@ int Add(const Command& self, const Args& args) {
 
   Json table = Json::Parse("{}");
   if (std::filesystem::exists(TablePath())) {
-    auto text = ReadWholeFile(TablePath());
+    auto text = ReadFileText(TablePath());
     if (!text) {
       std::fprintf(stderr, "keysign devices: cannot read %s\n", TablePath().c_str());
       return 1;

@@ -40,7 +40,7 @@ bool ParseSerial(const std::string& hex, std::string& serial) {
 
 // A certificate file, DER or PEM, as DER.
 std::optional<std::string> CertificateDer(const std::string& path) {
-  auto bytes = ReadWholeFile(path);
+  auto bytes = ReadFileText(path);
   if (!bytes || bytes->find("-----BEGIN") == std::string::npos) return bytes;
   std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(bytes->data(), static_cast<int>(bytes->size())),
                                                 &BIO_free);
@@ -64,7 +64,7 @@ int Failed(const char* what, int code) {
   return 1;
 }
 
-int Init(const Command& self, platform::ModuleHandle& lib, const Options& options) {
+int Init(const Command& self, platform::ModuleHandle& lib, const OptionMap& options) {
   auto init = platform::GetProc<decltype(&HSStandInInitReader)>(lib.get(), "HSStandInInitReader");
   if (!options.count("pin")) return UsageError(self, "init needs --pin");
   int state = hs::kStatePresent, retries = 6;
@@ -87,7 +87,7 @@ int Init(const Command& self, platform::ModuleHandle& lib, const Options& option
   return 0;
 }
 
-int Import(const Command& self, platform::ModuleHandle& lib, const Options& options) {
+int Import(const Command& self, platform::ModuleHandle& lib, const OptionMap& options) {
   auto importContainer =
       platform::GetProc<decltype(&HSStandInImportContainer)>(lib.get(), "HSStandInImportContainer");
   auto writeFile = platform::GetProc<decltype(&HSStandInWriteFile)>(lib.get(), "HSStandInWriteFile");
@@ -100,7 +100,7 @@ int Import(const Command& self, platform::ModuleHandle& lib, const Options& opti
   }
   std::optional<std::string> file40, key, signCert, encCert;
   if (options.count("file40")) {
-    auto content = ReadWholeFile(options.at("file40"));
+    auto content = ReadFileText(options.at("file40"));
     if (!content || content->size() >= 40000) return UsageError(self, "--file40: no readable file below 40000 bytes");
     // The device file holds the content after its 4-byte length.
     const uint32_t n = static_cast<uint32_t>(content->size());
@@ -112,7 +112,7 @@ int Import(const Command& self, platform::ModuleHandle& lib, const Options& opti
     if (options.count("flags") && !ParseNumber(options.at("flags"), 0, 0xFFFF, flags)) {
       return UsageError(self, "--flags must be a number");
     }
-    if (options.count("key") && !(key = ReadWholeFile(options.at("key")))) return UsageError(self, "--key: unreadable");
+    if (options.count("key") && !(key = ReadFileText(options.at("key")))) return UsageError(self, "--key: unreadable");
     if (options.count("sign-cert") && !(signCert = CertificateDer(options.at("sign-cert")))) {
       return UsageError(self, "--sign-cert: no certificate");
     }
@@ -144,7 +144,7 @@ int Import(const Command& self, platform::ModuleHandle& lib, const Options& opti
 int RunHs(const Args& args) {
   const Command& self = CommandNamed("hs");
   if (args.empty() || (args[0] != "init" && args[0] != "import")) return UsageError(self, "expected init or import");
-  Options options;
+  OptionMap options;
   std::string why;
   static const std::vector<std::string> known = {"reader", "pin",  "state",     "retries",  "dsn",  "serial",
                                                  "container", "flags", "key", "sign-cert", "enc-cert", "file40"};

@@ -73,7 +73,7 @@ bool ParseInt(const std::string& text, long long& value) {
 }
 
 bool ParseOptions(const Args& args, size_t start, const std::vector<std::string>& known,
-                  const std::vector<std::string>& flags, Options& options, std::string& why) {
+                  const std::vector<std::string>& flags, OptionMap& options, std::string& why) {
   auto listed = [](const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
   };
@@ -101,7 +101,7 @@ bool ParseOptions(const Args& args, size_t start, const std::vector<std::string>
   return true;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+std::optional<std::string> ReadFileText(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   if (!f) return std::nullopt;
   std::ostringstream s;
