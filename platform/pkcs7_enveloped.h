@@ -1,0 +1,36 @@
+// PKCS #7 EnvelopedData for RSA recipients with a DES-CBC or triple-DES-CBC
+// content key made here, and its opening.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "platform/ossl.h"
+
+namespace platform {
+
+using Bytes = std::vector<uint8_t>;
+
+inline constexpr char kDesCbcOid[] = "1.3.14.3.2.7";
+inline constexpr char kDes3CbcOid[] = "1.2.840.113549.3.7";
+
+// True for the content ciphers BuildEnvelopedData takes.
+bool IsEnvelopeCipher(std::string_view oid);
+
+// DER of the ContentInfo of one recipient's envelope; nullopt for another
+// cipher, a recipient key that is not RSA, or a failure.
+std::optional<Bytes> BuildEnvelopedData(X509* recipient, std::string_view cipherOid, std::span<const uint8_t> content);
+
+// The private key of a recipient named by issuer and serial number, or
+// nullptr when there is none (the caller keeps ownership of the key).
+using RecipientKeyFinder = std::function<EVP_PKEY*(X509_NAME* issuer, ASN1_INTEGER* serial)>;
+
+// The content of the envelope, opened with the key of the first recipient
+// the finder knows.
+std::optional<Bytes> OpenEnvelopedData(std::span<const uint8_t> message, const RecipientKeyFinder& findKey);
+
+}  // namespace platform
