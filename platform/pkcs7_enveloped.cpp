@@ -14,6 +14,7 @@ namespace platform {
 namespace {
 
 using CipherCtxPtr = std::unique_ptr<EVP_CIPHER_CTX, OsslFree<EVP_CIPHER_CTX, EVP_CIPHER_CTX_free>>;
+using OctetPtr = std::unique_ptr<ASN1_OCTET_STRING, OsslFree<ASN1_OCTET_STRING, ASN1_OCTET_STRING_free>>;
 
 // A library context of its own with the legacy provider (DES-CBC) beside
 // the default one, so the caller's process keeps its own provider set.
@@ -49,21 +50,24 @@ const CipherLibrary& Ciphers() {
   return library;
 }
 
-std::optional<Bytes> RunCipher(const EVP_CIPHER* cipher, const Bytes& key, const uint8_t* iv,
-                               std::span<const uint8_t> in, bool encrypt) {
+size_t PaddedSize(const EVP_CIPHER* cipher, size_t n) {
+  const size_t block = static_cast<size_t>(EVP_CIPHER_get_block_size(cipher));
+  return (n / block + 1) * block;
+}
+
+// CBC with PKCS #5 padding into out, which has room for the padded size;
+// the number of bytes written.
+std::optional<size_t> RunCipher(const EVP_CIPHER* cipher, const Bytes& key, const uint8_t* iv,
+                                std::span<const uint8_t> in, bool encrypt, uint8_t* out) {
   if (in.size() > static_cast<size_t>(INT_MAX) - 16) return std::nullopt;
   CipherCtxPtr ctx(EVP_CIPHER_CTX_new());
-  if (!ctx || EVP_CipherInit_ex2(ctx.get(), cipher, key.data(), iv, encrypt ? 1 : 0, nullptr) != 1) {
-    return std::nullopt;
-  }
-  Bytes out(in.size() + static_cast<size_t>(EVP_CIPHER_get_block_size(cipher)));
   int n = 0, tail = 0;
-  if (EVP_CipherUpdate(ctx.get(), out.data(), &n, in.data(), static_cast<int>(in.size())) != 1 ||
-      EVP_CipherFinal_ex(ctx.get(), out.data() + n, &tail) != 1) {
+  if (!ctx || EVP_CipherInit_ex2(ctx.get(), cipher, key.data(), iv, encrypt ? 1 : 0, nullptr) != 1 ||
+      EVP_CipherUpdate(ctx.get(), out, &n, in.data(), static_cast<int>(in.size())) != 1 ||
+      EVP_CipherFinal_ex(ctx.get(), out + n, &tail) != 1) {
     return std::nullopt;
   }
-  out.resize(static_cast<size_t>(n + tail));
-  return out;
+  return static_cast<size_t>(n + tail);
 }
 
 std::optional<Bytes> RsaKeyTransport(EVP_PKEY* key, std::span<const uint8_t> in, bool encrypt) {
@@ -82,63 +86,90 @@ std::optional<Bytes> RsaKeyTransport(EVP_PKEY* key, std::span<const uint8_t> in,
   return out;
 }
 
-ASN1_OCTET_STRING* OctetString(const Bytes& bytes) {
-  ASN1_OCTET_STRING* s = ASN1_OCTET_STRING_new();
-  if (s && ASN1_OCTET_STRING_set(s, bytes.data(), static_cast<int>(bytes.size())) != 1) {
-    ASN1_OCTET_STRING_free(s);
+// An octet string that takes over n bytes of OPENSSL_malloc memory.
+OctetPtr OwningOctetString(uint8_t* data, size_t n) {
+  OctetPtr s(ASN1_OCTET_STRING_new());
+  if (!s) {
+    OPENSSL_free(data);
     return nullptr;
   }
+  ASN1_STRING_set0(s.get(), data, static_cast<int>(n));
   return s;
 }
 
 bool SetContentAlgorithm(X509_ALGOR* alg, std::string_view oid, const Bytes& iv) {
   ASN1_OBJECT* obj = OBJ_txt2obj(std::string(oid).c_str(), 1);
-  ASN1_OCTET_STRING* ivString = OctetString(iv);
-  if (obj && ivString && X509_ALGOR_set0(alg, obj, V_ASN1_OCTET_STRING, ivString) == 1) return true;
+  ASN1_OCTET_STRING* ivString = ASN1_OCTET_STRING_new();
+  if (obj && ivString && ASN1_OCTET_STRING_set(ivString, iv.data(), static_cast<int>(iv.size())) == 1 &&
+      X509_ALGOR_set0(alg, obj, V_ASN1_OCTET_STRING, ivString) == 1) {
+    return true;
+  }
   ASN1_OBJECT_free(obj);
   ASN1_OCTET_STRING_free(ivString);
   return false;
+}
+
+// The EnvelopedData of one recipient from its parts.
+Pkcs7Ptr Assemble(X509* recipient, std::string_view cipherOid, const Bytes& iv, const Bytes& wrappedKey,
+                  OctetPtr encrypted) {
+  Pkcs7Ptr p7(PKCS7_new());
+  if (!encrypted || !p7 || PKCS7_set_type(p7.get(), NID_pkcs7_enveloped) != 1) return nullptr;
+  PKCS7_RECIP_INFO* ri = PKCS7_RECIP_INFO_new();
+  if (!ri) return nullptr;
+  if (PKCS7_RECIP_INFO_set(ri, recipient) != 1 ||
+      ASN1_STRING_set(ri->enc_key, wrappedKey.data(), static_cast<int>(wrappedKey.size())) != 1 ||
+      PKCS7_add_recipient_info(p7.get(), ri) != 1) {
+    PKCS7_RECIP_INFO_free(ri);
+    return nullptr;
+  }
+  PKCS7_ENC_CONTENT* ec = p7->d.enveloped->enc_data;
+  ec->enc_data = encrypted.release();
+  if (!SetContentAlgorithm(ec->algorithm, cipherOid, iv)) return nullptr;
+  return p7;
 }
 
 }  // namespace
 
 bool IsEnvelopeCipher(std::string_view oid) { return oid == kDesCbcOid || oid == kDes3CbcOid; }
 
-std::optional<Bytes> BuildEnvelopedData(X509* recipient, std::string_view cipherOid,
-                                        std::span<const uint8_t> content) {
+Pkcs7Ptr BuildEnvelopedData(X509* recipient, std::string_view cipherOid, std::span<const uint8_t> content) {
   CipherPtr cipher = Ciphers().Fetch(cipherOid);
-  if (!cipher || !IsRsaKey(X509_get0_pubkey(recipient))) return std::nullopt;
+  if (!cipher || !IsRsaKey(X509_get0_pubkey(recipient)) || content.size() > static_cast<size_t>(INT_MAX) - 16) {
+    return nullptr;
+  }
   CipherCtxPtr keyCtx(EVP_CIPHER_CTX_new());
   Bytes key(static_cast<size_t>(EVP_CIPHER_get_key_length(cipher.get())));
   Bytes iv(static_cast<size_t>(EVP_CIPHER_get_iv_length(cipher.get())));
   if (!keyCtx || EVP_CipherInit_ex2(keyCtx.get(), cipher.get(), nullptr, nullptr, 1, nullptr) != 1 ||
       EVP_CIPHER_CTX_rand_key(keyCtx.get(), key.data()) != 1 || RAND_bytes(iv.data(), static_cast<int>(iv.size())) != 1) {
-    return std::nullopt;
+    return nullptr;
   }
-  auto encrypted = RunCipher(cipher.get(), key, iv.data(), content, true);
-  auto wrappedKey = encrypted ? RsaKeyTransport(X509_get0_pubkey(recipient), key, true) : std::nullopt;
+  auto* buffer = static_cast<uint8_t*>(OPENSSL_malloc(PaddedSize(cipher.get(), content.size())));
+  if (!buffer) return nullptr;
+  auto n = RunCipher(cipher.get(), key, iv.data(), content, true, buffer);
+  OctetPtr encrypted = OwningOctetString(buffer, n.value_or(0));
+  auto wrappedKey = n ? RsaKeyTransport(X509_get0_pubkey(recipient), key, true) : std::nullopt;
   OPENSSL_cleanse(key.data(), key.size());
-  if (!wrappedKey) return std::nullopt;
-
-  Pkcs7Ptr p7(PKCS7_new());
-  if (!p7 || PKCS7_set_type(p7.get(), NID_pkcs7_enveloped) != 1) return std::nullopt;
-  PKCS7_RECIP_INFO* ri = PKCS7_RECIP_INFO_new();
-  if (!ri) return std::nullopt;
-  if (PKCS7_RECIP_INFO_set(ri, recipient) != 1 ||
-      ASN1_STRING_set(ri->enc_key, wrappedKey->data(), static_cast<int>(wrappedKey->size())) != 1 ||
-      PKCS7_add_recipient_info(p7.get(), ri) != 1) {
-    PKCS7_RECIP_INFO_free(ri);
-    return std::nullopt;
-  }
-  PKCS7_ENC_CONTENT* ec = p7->d.enveloped->enc_data;
-  ec->enc_data = OctetString(*encrypted);
-  encrypted.reset();
-  if (!ec->enc_data || !SetContentAlgorithm(ec->algorithm, cipherOid, iv)) return std::nullopt;
-
-  return Pkcs7Der(p7.get());
+  if (!wrappedKey) return nullptr;
+  return Assemble(recipient, cipherOid, iv, *wrappedKey, std::move(encrypted));
 }
 
-std::optional<Bytes> OpenEnvelopedData(std::span<const uint8_t> message, const RecipientKeyFinder& findKey) {
+std::optional<size_t> EnvelopedDataSize(X509* recipient, std::string_view cipherOid, size_t contentLength) {
+  CipherPtr cipher = Ciphers().Fetch(cipherOid);
+  EVP_PKEY* key = X509_get0_pubkey(recipient);
+  if (!cipher || !IsRsaKey(key) || contentLength > static_cast<size_t>(INT_MAX) - 16) return std::nullopt;
+  // Untouched zero pages stand in for the ciphertext: only lengths are encoded.
+  const size_t n = PaddedSize(cipher.get(), contentLength);
+  Pkcs7Ptr p7 = Assemble(recipient, cipherOid, Bytes(static_cast<size_t>(EVP_CIPHER_get_iv_length(cipher.get()))),
+                         Bytes(static_cast<size_t>(EVP_PKEY_get_size(key))),
+                         OwningOctetString(static_cast<uint8_t*>(OPENSSL_zalloc(n)), n));
+  const int len = p7 ? i2d_PKCS7(p7.get(), nullptr) : 0;
+  if (len <= 0) return std::nullopt;
+  return static_cast<size_t>(len);
+}
+
+std::optional<Bytes> OpenEnvelopedData(std::span<const uint8_t> message, const RecipientKeyFinder& findKey,
+                                       size_t* sizeBound) {
   if (message.empty() || message.size() > static_cast<size_t>(LONG_MAX)) return std::nullopt;
   const unsigned char* p = message.data();
   Pkcs7Ptr p7(d2i_PKCS7(nullptr, &p, static_cast<long>(message.size())));
@@ -163,8 +194,20 @@ std::optional<Bytes> OpenEnvelopedData(std::span<const uint8_t> message, const R
     if (!contentKey || contentKey->size() != static_cast<size_t>(EVP_CIPHER_get_key_length(cipher.get()))) {
       return std::nullopt;
     }
-    auto plain = RunCipher(cipher.get(), *contentKey, param->value.octet_string->data,
-                           {ec->enc_data->data, static_cast<size_t>(ec->enc_data->length)}, false);
+    const std::span<const uint8_t> encrypted(ec->enc_data->data, static_cast<size_t>(ec->enc_data->length));
+    std::optional<Bytes> plain;
+    if (sizeBound) {
+      *sizeBound = encrypted.size();
+      plain.emplace();
+    } else {
+      plain.emplace(PaddedSize(cipher.get(), encrypted.size()));
+      auto n = RunCipher(cipher.get(), *contentKey, param->value.octet_string->data, encrypted, false, plain->data());
+      if (n) {
+        plain->resize(*n);
+      } else {
+        plain.reset();
+      }
+    }
     OPENSSL_cleanse(contentKey->data(), contentKey->size());
     return plain;
   }

@@ -21,16 +21,23 @@ inline constexpr char kDes3CbcOid[] = "1.2.840.113549.3.7";
 // True for the content ciphers BuildEnvelopedData takes.
 bool IsEnvelopeCipher(std::string_view oid);
 
-// DER of the ContentInfo of one recipient's envelope; nullopt for another
-// cipher, a recipient key that is not RSA, or a failure.
-std::optional<Bytes> BuildEnvelopedData(X509* recipient, std::string_view cipherOid, std::span<const uint8_t> content);
+// The ContentInfo of one recipient's envelope; nullptr for another cipher,
+// a recipient key that is not RSA, or a failure.
+Pkcs7Ptr BuildEnvelopedData(X509* recipient, std::string_view cipherOid, std::span<const uint8_t> content);
+
+// The exact size of what BuildEnvelopedData makes of contentLength bytes,
+// found without encrypting anything.
+std::optional<size_t> EnvelopedDataSize(X509* recipient, std::string_view cipherOid, size_t contentLength);
 
 // The private key of a recipient named by issuer and serial number, or
 // nullptr when there is none (the caller keeps ownership of the key).
 using RecipientKeyFinder = std::function<EVP_PKEY*(X509_NAME* issuer, ASN1_INTEGER* serial)>;
 
 // The content of the envelope, opened with the key of the first recipient
-// the finder knows.
-std::optional<Bytes> OpenEnvelopedData(std::span<const uint8_t> message, const RecipientKeyFinder& findKey);
+// the finder knows.  With sizeBound the content key is only unwrapped and
+// checked: an upper bound of the content's size is stored there and the
+// result is empty.
+std::optional<Bytes> OpenEnvelopedData(std::span<const uint8_t> message, const RecipientKeyFinder& findKey,
+                                       size_t* sizeBound = nullptr);
 
 }  // namespace platform

@@ -60,10 +60,11 @@ std::optional<Bytes> BuildSignedData(const SignRequest& request) {
   if (!sig) return std::nullopt;
 
   Pkcs7Ptr p7(PKCS7_new());
-  if (!p7 || PKCS7_set_type(p7.get(), NID_pkcs7_signed) != 1 || PKCS7_add_certificate(p7.get(), request.cert) != 1 ||
-      PKCS7_content_new(p7.get(), NID_pkcs7_data) != 1) {
+  if (!p7 || PKCS7_set_type(p7.get(), NID_pkcs7_signed) != 1 || PKCS7_content_new(p7.get(), NID_pkcs7_data) != 1) {
     return std::nullopt;
   }
+  for (X509* cert : request.messageCerts)
+    if (PKCS7_add_certificate(p7.get(), cert) != 1) return std::nullopt;
   PKCS7_SIGNER_INFO* si = PKCS7_SIGNER_INFO_new();
   if (!si) return std::nullopt;
   if (!FillSignerInfo(si, request.cert, request.hash, *sig) || PKCS7_add_signer(p7.get(), si) != 1) {

@@ -16,7 +16,8 @@ using Bytes = std::vector<uint8_t>;
 
 struct SignRequest {
   EVP_PKEY* key;  // the signer's private key
-  X509* cert;     // the signer's certificate, the only one placed in the message
+  X509* cert;     // the signer's certificate
+  std::span<X509* const> messageCerts;  // the certificates placed in the message
   HashKind hash;
   std::span<const uint8_t> content;
   bool detached;

@@ -17,18 +17,24 @@ std::string ToString(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
 class Pkcs7 : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { id_ = new testsupport::RsaIdentity("Pkcs7 Peer"); }
+  static void SetUpTestSuite() {
+    id_ = new testsupport::RsaIdentity("Pkcs7 Peer");
+    certs_[0] = id_->cert.get();
+  }
   static void TearDownTestSuite() { delete id_; }
+  static std::span<X509* const> Certs() { return {&certs_[0], 1}; }
   static testsupport::RsaIdentity* id_;
+  static X509* certs_[1];
   testsupport::TempDir dir_;
 };
 testsupport::RsaIdentity* Pkcs7::id_ = nullptr;
+X509* Pkcs7::certs_[1] = {};
 
 TEST_F(Pkcs7, SignedDataVerifiesWithOpensslAndHere) {
   const std::string content = std::string("content with a\0NUL and more", 27);
   for (bool detached : {true, false}) {
     for (auto hash : {platform::HashKind::Sha1, platform::HashKind::Md5}) {
-      auto der = platform::BuildSignedData({id_->key.get(), id_->cert.get(), hash, ToBytes(content), detached});
+      auto der = platform::BuildSignedData({id_->key.get(), id_->cert.get(), Certs(), hash, ToBytes(content), detached});
       ASSERT_TRUE(der);
       WriteFile(dir_.File("sig.der"), ToString(*der));
       WriteFile(dir_.File("content"), content);
@@ -53,7 +59,7 @@ TEST_F(Pkcs7, SignedDataVerifiesWithOpensslAndHere) {
 
 TEST_F(Pkcs7, Md2SignatureCarriesMd2AndVerifiesHere) {
   const Bytes content = ToBytes("md2 content");
-  auto der = platform::BuildSignedData({id_->key.get(), id_->cert.get(), platform::HashKind::Md2, content, false});
+  auto der = platform::BuildSignedData({id_->key.get(), id_->cert.get(), Certs(), platform::HashKind::Md2, content, false});
   ASSERT_TRUE(der);
   WriteFile(dir_.File("sig.der"), ToString(*der));
   EXPECT_NE(OpensslOk("openssl asn1parse -inform DER -in " + ShellQuote(dir_.File("sig.der"))).find(":md2"),
@@ -104,8 +110,11 @@ TEST_F(Pkcs7, EnvelopesOpenWithOpensslAndPeerEnvelopesOpenHere) {
                : nullptr;
   };
   for (const char* oid : {platform::kDesCbcOid, platform::kDes3CbcOid}) {
-    auto der = platform::BuildEnvelopedData(id_->cert.get(), oid, ToBytes(content));
+    auto p7 = platform::BuildEnvelopedData(id_->cert.get(), oid, ToBytes(content));
+    ASSERT_TRUE(p7);
+    auto der = platform::Pkcs7Der(p7.get());
     ASSERT_TRUE(der);
+    EXPECT_EQ(platform::EnvelopedDataSize(id_->cert.get(), oid, content.size()), der->size());
     WriteFile(dir_.File("env.der"), ToString(*der));
     EXPECT_EQ(OpensslOk("openssl cms -decrypt -provider legacy -provider default -binary -inform DER -in " +
                         ShellQuote(dir_.File("env.der")) + " -recip " + ShellQuote(id_->certPem) + " -inkey " +
