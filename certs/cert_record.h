@@ -3,10 +3,19 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "keysign/records.h"
 #include "platform/CString.h"
+#include "platform/crypt_types.h"
+
+// A serial blob (least significant byte first) as upper-case hexadecimal,
+// most significant byte first, every byte.
+std::string SerialHex(const CRYPT_INTEGER_BLOB& serial);
+
+// A UTC time as the local date "%d年%d月%d日"; "" when it cannot convert.
+CString LocalDateText(const FILETIME& utc);
 
 // The serial number of a Base64 certificate as upper-case hexadecimal, most
 // significant byte first (a leading 00 of the DER INTEGER is kept).  Stores

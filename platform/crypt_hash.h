@@ -14,8 +14,6 @@ inline constexpr ALG_ID CALG_MD2 = 0x8001;
 inline constexpr ALG_ID CALG_MD5 = 0x8003;
 inline constexpr ALG_ID CALG_SHA1 = 0x8004;
 
-inline constexpr DWORD AT_KEYEXCHANGE = 1;
-inline constexpr DWORD AT_SIGNATURE = 2;
 
 // A hash object of MD2, MD5 or SHA-1 on a provider; hKey must be 0.
 BOOL CryptCreateHash(HCRYPTPROV hProv, ALG_ID algid, HCRYPTKEY hKey, DWORD dwFlags, HCRYPTHASH* phHash);
@@ -32,3 +30,26 @@ BOOL CryptDestroyHash(HCRYPTHASH hHash);
 BOOL CryptImportPublicKeyInfo(HCRYPTPROV hProv, DWORD dwCertEncodingType, const CERT_PUBLIC_KEY_INFO* pInfo,
                               HCRYPTKEY* phKey);
 BOOL CryptDestroyKey(HCRYPTKEY hKey);
+
+namespace platform {
+
+// Owns a hash or key handle for the length of a scope.
+template <BOOL (*Destroy)(ULONG_PTR)>
+class ScopedCryptHandle {
+ public:
+  ScopedCryptHandle() = default;
+  ~ScopedCryptHandle() {
+    if (h_) Destroy(h_);
+  }
+  ScopedCryptHandle(const ScopedCryptHandle&) = delete;
+  ScopedCryptHandle& operator=(const ScopedCryptHandle&) = delete;
+  ULONG_PTR get() const { return h_; }
+  ULONG_PTR* put() { return &h_; }
+
+ private:
+  ULONG_PTR h_ = 0;
+};
+using ScopedCryptHash = ScopedCryptHandle<CryptDestroyHash>;
+using ScopedCryptKey = ScopedCryptHandle<CryptDestroyKey>;
+
+}  // namespace platform
