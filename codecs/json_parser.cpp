@@ -166,26 +166,20 @@ Json JsonParser::ParseNull() {
   return Json();
 }
 
-void JsonParser::EnterContainer() {
+// The items of an object or array between open and close, separated by
+// commas; any failure inside is reported at the parser's current byte.
+template <typename ParseItem>
+void JsonParser::ParseItems(char open, char close, ParseItem parseItem) {
+  if (NextChar() != open) ThrowUnexpected();
   if (++depth_ > kMaxDepth) ThrowUnexpected();
-}
-
-Json JsonParser::ParseObject() {
-  if (NextChar() != '{') ThrowUnexpected();
-  EnterContainer();
-  Json::Object members;
   SkipWhitespace();
-  if (ch_ == '}') {
+  if (ch_ == close) {
     NextChar();
   } else {
     try {
       for (;;) {
-        std::string key = ParseStringToken();
-        SkipWhitespace();
-        if (NextChar() != ':') ThrowUnexpected();
-        Json value = ParseValue(true);
-        if (!members.contains(key)) members.emplace(std::move(key), std::make_unique<Json>(std::move(value)));
-        if (NextChar() == '}') break;
+        parseItem();
+        if (NextChar() == close) break;
         if (ch_ != ',') ThrowUnexpected();
       }
     } catch (const std::exception&) {
@@ -193,27 +187,22 @@ Json JsonParser::ParseObject() {
     }
   }
   --depth_;
+}
+
+Json JsonParser::ParseObject() {
+  Json::Object members;
+  ParseItems('{', '}', [&] {
+    std::string key = ParseStringToken();
+    SkipWhitespace();
+    if (NextChar() != ':') ThrowUnexpected();
+    Json value = ParseValue(true);
+    if (!members.contains(key)) members.emplace(std::move(key), std::make_unique<Json>(std::move(value)));
+  });
   return Json(std::move(members));
 }
 
 Json JsonParser::ParseArray() {
-  if (NextChar() != '[') ThrowUnexpected();
-  EnterContainer();
   Json::Array elements;
-  SkipWhitespace();
-  if (ch_ == ']') {
-    NextChar();
-  } else {
-    try {
-      for (;;) {
-        elements.push_back(std::make_unique<Json>(ParseValue(true)));
-        if (NextChar() == ']') break;
-        if (ch_ != ',') ThrowUnexpected();
-      }
-    } catch (const std::exception&) {
-      ThrowUnexpected();
-    }
-  }
-  --depth_;
+  ParseItems('[', ']', [&] { elements.push_back(std::make_unique<Json>(ParseValue(true))); });
   return Json(std::move(elements));
 }

@@ -32,7 +32,8 @@ class JsonParser {
   Json ParseNull();
   Json ParseObject();
   Json ParseArray();
-  void EnterContainer();
+  template <typename ParseItem>
+  void ParseItems(char open, char close, ParseItem parseItem);
   void AppendDigits();
 
   const char* text_;

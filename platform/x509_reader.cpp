@@ -17,18 +17,12 @@
 namespace platform::detail {
 namespace {
 
-struct X509Free {
-  void operator()(X509* x) const { X509_free(x); }
+template <typename T, void (*Free)(T*)>
+struct Freer {
+  void operator()(T* p) const { Free(p); }
 };
-struct NameFree {
-  void operator()(X509_NAME* n) const { X509_NAME_free(n); }
-};
-struct BitStringFree {
-  void operator()(ASN1_BIT_STRING* b) const { ASN1_BIT_STRING_free(b); }
-};
-struct TypeFree {
-  void operator()(ASN1_TYPE* t) const { ASN1_TYPE_free(t); }
-};
+template <typename T, void (*Free)(T*)>
+using Owned = std::unique_ptr<T, Freer<T, Free>>;
 
 // OpenSSL leaves its reasons on the thread's error queue; a failed read here
 // is an answer, not an error of anyone else.
@@ -38,7 +32,17 @@ std::optional<T> Fail() {
   return std::nullopt;
 }
 
-bool LengthFits(size_t len) { return len > 0 && len <= static_cast<size_t>(LONG_MAX); }
+// An object parsed from the start of der; *used receives its length.
+template <typename T, void (*Free)(T*)>
+Owned<T, Free> Parse(T* (*d2i)(T**, const unsigned char**, long), const BYTE* der, size_t len,
+                     size_t* used = nullptr) {
+  if (!der || len == 0 || len > static_cast<size_t>(LONG_MAX)) return nullptr;
+  const unsigned char* p = der;
+  Owned<T, Free> out(d2i(nullptr, &p, static_cast<long>(len)));
+  if (!out) ERR_clear_error();
+  if (out && used) *used = static_cast<size_t>(p - der);
+  return out;
+}
 
 std::optional<std::string> OidText(const ASN1_OBJECT* obj) {
   if (!obj) return std::nullopt;
@@ -160,7 +164,7 @@ std::optional<RdnAttrModel> Attribute(const X509_NAME_ENTRY* entry) {
     }
   }
   // Any other type: the value's whole DER.
-  std::unique_ptr<ASN1_TYPE, TypeFree> any(ASN1_TYPE_new());
+  Owned<ASN1_TYPE, ASN1_TYPE_free> any(ASN1_TYPE_new());
   if (!any || !ASN1_TYPE_set1(any.get(), type, value)) return std::nullopt;
   auto der = Der<ASN1_TYPE>(any.get(), i2d_ASN1_TYPE);
   if (!der) return std::nullopt;
@@ -172,13 +176,12 @@ std::optional<RdnAttrModel> Attribute(const X509_NAME_ENTRY* entry) {
 }  // namespace
 
 std::optional<CertModel> ReadCertificate(const BYTE* der, size_t len) {
-  if (!der || !LengthFits(len)) return std::nullopt;
-  const unsigned char* p = der;
-  std::unique_ptr<X509, X509Free> x(d2i_X509(nullptr, &p, static_cast<long>(len)));
-  if (!x) return Fail<CertModel>();
+  size_t used = 0;
+  auto x = Parse<X509, X509_free>(d2i_X509, der, len, &used);
+  if (!x) return std::nullopt;
 
   CertModel m;
-  m.encoded.assign(der, p);
+  m.encoded.assign(der, der + used);
   CertInfoModel& info = m.info;
   const long version = X509_get_version(x.get());
   if (version < 0 || version > UINT32_MAX) return Fail<CertModel>();
@@ -229,10 +232,8 @@ std::optional<CertModel> ReadCertificate(const BYTE* der, size_t len) {
 }
 
 std::optional<NameModel> ReadName(const BYTE* der, size_t len) {
-  if (!der || !LengthFits(len)) return std::nullopt;
-  const unsigned char* p = der;
-  std::unique_ptr<X509_NAME, NameFree> name(d2i_X509_NAME(nullptr, &p, static_cast<long>(len)));
-  if (!name) return Fail<NameModel>();
+  auto name = Parse<X509_NAME, X509_NAME_free>(d2i_X509_NAME, der, len);
+  if (!name) return std::nullopt;
   NameModel out;
   int currentSet = -1;
   for (int i = 0; i < X509_NAME_entry_count(name.get()); ++i) {
@@ -248,10 +249,8 @@ std::optional<NameModel> ReadName(const BYTE* der, size_t len) {
 }
 
 std::optional<BitsModel> ReadBitString(const BYTE* der, size_t len) {
-  if (!der || !LengthFits(len)) return std::nullopt;
-  const unsigned char* p = der;
-  std::unique_ptr<ASN1_BIT_STRING, BitStringFree> bits(d2i_ASN1_BIT_STRING(nullptr, &p, static_cast<long>(len)));
-  if (!bits) return Fail<BitsModel>();
+  auto bits = Parse<ASN1_BIT_STRING, ASN1_BIT_STRING_free>(d2i_ASN1_BIT_STRING, der, len);
+  if (!bits) return std::nullopt;
   return Bits(bits.get());
 }
 

@@ -7,7 +7,7 @@ packages=(
   libssl-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   openssl python3 coreutils gzip binutils
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev locales
 )
 
 missing=()

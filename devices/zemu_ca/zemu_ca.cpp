@@ -5,12 +5,11 @@
 #include <dlfcn.h>
 #include <openssl/evp.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <string>
+
+#include "platform/file_bytes.h"
+#include "platform/home.h"
 
 namespace {
 
@@ -24,19 +23,6 @@ std::string OwnName() {
   name = name.substr(name.rfind('/') + 1);
   if (name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0) name.resize(name.size() - 3);
   return name;
-}
-
-std::string HomeDir() {
-  const char* home = std::getenv("KEYSIGN_HOME");
-  if (home && *home) return home;
-  const char* user = std::getenv("HOME");
-  return std::string(user ? user : ".") + "/.keysign";
-}
-
-std::optional<std::string> ReadWhole(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
 std::string ToBase64(const std::string& der) {
@@ -69,13 +55,15 @@ std::string Base64Text(const std::string& text) {
 
 extern "C" __attribute__((visibility("default"))) int ZEMU_GetCert(int type, char* buf, int* len) {
   if (!buf || !len || (type != 1 && type != 2)) return -1;
-  auto file = ReadWhole(HomeDir() + "/ca/" + OwnName() + (type == 2 ? "/sign.cer" : "/enc.cer"));
-  if (!file) return -1;
+  auto bytes =
+      platform::ReadFileBytes(platform::KeysignHome() + "/ca/" + OwnName() + (type == 2 ? "/sign.cer" : "/enc.cer"));
+  if (!bytes) return -1;
+  const std::string file(bytes->begin(), bytes->end());
   // DER starts with a SEQUENCE tag and a long-form length; Base64 text never does.
-  const bool der = file->size() > 2 && static_cast<unsigned char>((*file)[0]) == 0x30 &&
-                   static_cast<unsigned char>((*file)[1]) >= 0x80;
-  if (der && 4 * ((file->size() + 2) / 3) >= kBufferBytes) return -1;
-  const std::string answer = der ? ToBase64(*file) : Base64Text(*file);
+  const bool der = file.size() > 2 && static_cast<unsigned char>(file[0]) == 0x30 &&
+                   static_cast<unsigned char>(file[1]) >= 0x80;
+  if (der && 4 * ((file.size() + 2) / 3) >= kBufferBytes) return -1;
+  const std::string answer = der ? ToBase64(file) : Base64Text(file);
   if (answer.size() >= kBufferBytes) return -1;  // would not fit with its NUL
   std::memcpy(buf, answer.c_str(), answer.size() + 1);
   *len = static_cast<int>(answer.size());

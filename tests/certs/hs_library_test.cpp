@@ -280,7 +280,7 @@ TEST_F(HsKey, ProvisioningRefusesBadRequests) {
       {"hs init", 2},
       {"hs init --pin 1 --retries 0", 2},
       {"hs init --pin 1 --serial 0102", 2},
-      {"hs init --pin 1 --pin 2", 2},
+      {"hs init extra --pin 1", 2},
       {"hs import --pin 123456", 2},
       {"hs import --file40 /nonexistent", 2},
       {"hs import --key x.pem --file40 x", 2},

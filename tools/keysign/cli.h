@@ -1,8 +1,6 @@
 // The keysign command-line tool: commands and their shared helpers.
 #pragma once
 
-#include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,15 +33,5 @@ bool ReadInput(const std::string& path, std::string& bytes);
 
 // Parses a whole decimal integer; false when text is not one.
 bool ParseInt(const std::string& text, long long& value);
-
-// Options "--name VALUE" (or "--name" alone for a flag in flags) of
-// args[start...]; false with why set on anything else, a repeated option or
-// one not in known.
-using OptionMap = std::map<std::string, std::string>;
-bool ParseOptions(const Args& args, size_t start, const std::vector<std::string>& known,
-                  const std::vector<std::string>& flags, OptionMap& options, std::string& why);
-
-// Whole content of a file; nullopt when it cannot be read.
-std::optional<std::string> ReadFileText(const std::string& path);
 
 }  // namespace cli

@@ -2,13 +2,14 @@
 // which the stand-in device-information library hands to the library.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "certs/device_table.h"
 #include "codecs/json.h"
 #include "platform/home.h"
 #include "platform/module.h"
+#include "platform/file_bytes.h"
 #include "tools/keysign/cli.h"
+#include "tools/keysign/token_client.h"
 
 namespace cli {
 namespace {
@@ -26,35 +27,22 @@ Json& FirstDevList(Json& table) {
 bool WriteTable(const std::string& text) {
   std::error_code ec;
   std::filesystem::create_directories(platform::KeysignHome(), ec);
-  const std::string path = TablePath(), temp = path + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << text << "\n";
-    if (!out.flush()) return false;
-  }
-  std::filesystem::rename(temp, path, ec);
-  return !ec;
+  const std::string file = text + "\n";
+  return platform::WriteFileBytes(TablePath(), file.data(), file.size());
 }
 
-int Add(const Command& self, const Args& args) {
-  OptionMap options;
-  std::string why;
-  if (!ParseOptions(args, 1, {"csp", "dll", "devname-type", "devname", "decrypt-fn"}, {}, options, why)) {
-    return UsageError(self, why);
-  }
-  if (!options.count("csp") || !options.count("dll")) return UsageError(self, "add needs --csp and --dll");
-  if (!platform::ResolveDeviceLibrary(options.at("dll").c_str())) {
+int Add(const Command& self, const Options& options) {
+  const auto csp = options.Get("--csp"), dll = options.Get("--dll");
+  if (!csp || !dll) return UsageError(self, "add needs --csp and --dll");
+  if (!platform::ResolveDeviceLibrary(dll->c_str())) {
     return UsageError(self, "--dll must be a plain library file name (no folder)");
   }
-  auto field = [&](const char* option, const char* fallback) {
-    return FromTerminal(options.count(option) ? options.at(option) : fallback);
-  };
   const std::pair<const char*, std::string> members[] = {
-      {"strCSPname", field("csp", "")},
-      {"strDevNameType", field("devname-type", "")},
-      {"strDevname", field("devname", "")},
-      {"strPrvKeyDecryptFunctionName", field("decrypt-fn", "PrvKeyDecrypt")},
-      {"strSM2DLLname", field("dll", "")},
+      {"strCSPname", FromTerminal(*csp)},
+      {"strDevNameType", FromTerminal(options.Get("--devname-type").value_or(""))},
+      {"strDevname", FromTerminal(options.Get("--devname").value_or(""))},
+      {"strPrvKeyDecryptFunctionName", FromTerminal(options.Get("--decrypt-fn").value_or("PrvKeyDecrypt"))},
+      {"strSM2DLLname", FromTerminal(*dll)},
   };
   Json row = Json::Parse("{}");
   for (const auto& [name, text] : members) {
@@ -64,24 +52,24 @@ int Add(const Command& self, const Args& args) {
 
   Json table = Json::Parse("{}");
   if (std::filesystem::exists(TablePath())) {
-    auto text = ReadFileText(TablePath());
+    auto text = ReadWholeFile(TablePath());
     if (!text) {
       std::fprintf(stderr, "keysign devices: cannot read %s\n", TablePath().c_str());
       return 1;
     }
-    table = Json::Parse(text->c_str());
+    table = Json::Parse(std::string(text->begin(), text->end()).c_str());
   }
   FirstDevList(table).PushBack(row);
   if (!WriteTable(table.Serialize())) {
     std::fprintf(stderr, "keysign devices: cannot write %s\n", TablePath().c_str());
     return 1;
   }
-  std::printf("added %s to %s\n", options.at("dll").c_str(), TablePath().c_str());
+  std::printf("added %s to %s\n", dll->c_str(), TablePath().c_str());
   return 0;
 }
 
-int List(const Command& self, const Args& args) {
-  if (args.size() > 1) return UsageError(self, "list takes no arguments");
+int List(const Command& self, const Options& options) {
+  if (options.positional.size() > 1 || !options.named.empty()) return UsageError(self, "list takes no arguments");
   const int rows = LoadDeviceTable();
   if (rows <= 0) {
     std::fprintf(stderr, "keysign devices: no device table (%s)\n", rows == 0 ? "no rows" : "none could be loaded");
@@ -101,9 +89,16 @@ int List(const Command& self, const Args& args) {
 
 int RunDevices(const Args& args) {
   const Command& self = CommandNamed("devices");
-  if (args.empty() || (args[0] != "add" && args[0] != "list")) return UsageError(self, "expected add or list");
+  Options options;
+  std::string why;
+  if (!options.Parse(args, {"--csp", "--dll", "--devname-type", "--devname", "--decrypt-fn"}, {}, why)) {
+    return UsageError(self, why);
+  }
+  const auto& words = options.positional;
+  if (words.empty() || (words[0] != "add" && words[0] != "list")) return UsageError(self, "expected add or list");
+  if (words[0] == "add" && words.size() > 1) return UsageError(self, "unexpected argument '" + words[1] + "'");
   try {
-    return args[0] == "add" ? Add(self, args) : List(self, args);
+    return words[0] == "add" ? Add(self, options) : List(self, options);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "keysign devices: %s is not a device table (%s)\n", TablePath().c_str(), e.what());
     return 1;

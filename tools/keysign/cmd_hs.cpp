@@ -3,6 +3,7 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "devices/hskey/hs_provision.h"
 #include "platform/module.h"
 #include "tools/keysign/cli.h"
+#include "tools/keysign/token_client.h"
 
 namespace cli {
 namespace {
@@ -39,9 +41,10 @@ bool ParseSerial(const std::string& hex, std::string& serial) {
 }
 
 // A certificate file, DER or PEM, as DER.
-std::optional<std::string> CertificateDer(const std::string& path) {
-  auto bytes = ReadFileText(path);
-  if (!bytes || bytes->find("-----BEGIN") == std::string::npos) return bytes;
+std::optional<Bytes> CertificateDer(const std::string& path) {
+  auto bytes = ReadWholeFile(path);
+  const std::string pem = "-----BEGIN";
+  if (!bytes || std::search(bytes->begin(), bytes->end(), pem.begin(), pem.end()) == bytes->end()) return bytes;
   std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(bytes->data(), static_cast<int>(bytes->size())),
                                                 &BIO_free);
   std::unique_ptr<X509, decltype(&X509_free)> cert(
@@ -49,82 +52,85 @@ std::optional<std::string> CertificateDer(const std::string& path) {
   unsigned char* der = nullptr;
   int n = cert ? i2d_X509(cert.get(), &der) : -1;
   if (n < 0) return std::nullopt;
-  std::string out(reinterpret_cast<char*>(der), static_cast<size_t>(n));
+  Bytes out(der, der + n);
   OPENSSL_free(der);
   return out;
 }
 
-const BYTE* Data(const std::optional<std::string>& bytes) {
-  return bytes ? reinterpret_cast<const BYTE*>(bytes->data()) : nullptr;
-}
-int Length(const std::optional<std::string>& bytes) { return bytes ? static_cast<int>(bytes->size()) : 0; }
+const BYTE* Data(const std::optional<Bytes>& bytes) { return bytes ? bytes->data() : nullptr; }
+int Length(const std::optional<Bytes>& bytes) { return bytes ? static_cast<int>(bytes->size()) : 0; }
 
 int Failed(const char* what, int code) {
   std::fprintf(stderr, "keysign hs: %s failed (device result %d)\n", what, code);
   return 1;
 }
 
-int Init(const Command& self, platform::ModuleHandle& lib, const OptionMap& options) {
+int Init(const Command& self, platform::ModuleHandle& lib, const Options& options) {
   auto init = platform::GetProc<decltype(&HSStandInInitReader)>(lib.get(), "HSStandInInitReader");
-  if (!options.count("pin")) return UsageError(self, "init needs --pin");
+  const auto pin = options.Get("--pin");
+  if (!pin) return UsageError(self, "init needs --pin");
   int state = hs::kStatePresent, retries = 6;
-  if (options.count("state") && !ParseNumber(options.at("state"), 0, 0xFFFF, state)) {
+  if (auto text = options.Get("--state"); text && !ParseNumber(*text, 0, 0xFFFF, state)) {
     return UsageError(self, "--state must be a number");
   }
-  if (options.count("retries") && !ParseNumber(options.at("retries"), 1, 15, retries)) {
+  if (auto text = options.Get("--retries"); text && !ParseNumber(*text, 1, 15, retries)) {
     return UsageError(self, "--retries must be 1 to 15");
   }
   std::string serial;
-  if (options.count("serial") && !ParseSerial(options.at("serial"), serial)) {
+  if (auto text = options.Get("--serial"); text && !ParseSerial(*text, serial)) {
     return UsageError(self, "--serial must be 16 hexadecimal digits");
   }
-  const std::string reader = options.count("reader") ? options.at("reader") : kDefaultReader;
-  const std::string dsn = options.count("dsn") ? options.at("dsn") : "";
-  int rc = init(reader.c_str(), state, options.at("pin").c_str(), retries, dsn.c_str(),
+  const std::string reader = options.Get("--reader").value_or(kDefaultReader);
+  const std::string dsn = options.Get("--dsn").value_or("");
+  int rc = init(reader.c_str(), state, pin->c_str(), retries, dsn.c_str(),
                 serial.empty() ? nullptr : reinterpret_cast<const BYTE*>(serial.data()));
   if (rc != hs::kOk) return Failed("init", rc);
   std::printf("reader \"%s\" ready\n", reader.c_str());
   return 0;
 }
 
-int Import(const Command& self, platform::ModuleHandle& lib, const OptionMap& options) {
+int Import(const Command& self, platform::ModuleHandle& lib, const Options& options) {
   auto importContainer =
       platform::GetProc<decltype(&HSStandInImportContainer)>(lib.get(), "HSStandInImportContainer");
   auto writeFile = platform::GetProc<decltype(&HSStandInWriteFile)>(lib.get(), "HSStandInWriteFile");
-  const std::string reader = options.count("reader") ? options.at("reader") : kDefaultReader;
-  const bool container = options.count("container") > 0;
-  if (!container && !options.count("file40")) return UsageError(self, "import needs --container or --file40");
-  if (container && !options.count("pin")) return UsageError(self, "import of a container needs --pin");
-  for (const char* part : {"key", "sign-cert", "enc-cert", "flags"}) {
-    if (!container && options.count(part)) return UsageError(self, std::string("--") + part + " needs --container");
+  const std::string reader = options.Get("--reader").value_or(kDefaultReader);
+  const auto container = options.Get("--container"), pin = options.Get("--pin"), file40Path = options.Get("--file40");
+  if (!container && !file40Path) return UsageError(self, "import needs --container or --file40");
+  if (container && !pin) return UsageError(self, "import of a container needs --pin");
+  for (const char* part : {"--key", "--sign-cert", "--enc-cert", "--flags"}) {
+    if (!container && options.Get(part)) return UsageError(self, std::string(part) + " needs --container");
   }
-  std::optional<std::string> file40, key, signCert, encCert;
-  if (options.count("file40")) {
-    auto content = ReadFileText(options.at("file40"));
+  std::optional<Bytes> file40, key, signCert, encCert;
+  if (file40Path) {
+    auto content = ReadWholeFile(*file40Path);
     if (!content || content->size() >= 40000) return UsageError(self, "--file40: no readable file below 40000 bytes");
     // The device file holds the content after its 4-byte length.
     const uint32_t n = static_cast<uint32_t>(content->size());
-    file40 = std::string{static_cast<char>(n), static_cast<char>(n >> 8), static_cast<char>(n >> 16),
-                         static_cast<char>(n >> 24)} + *content;
+    file40 = Bytes{static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n >> 16),
+                   static_cast<uint8_t>(n >> 24)};
+    file40->insert(file40->end(), content->begin(), content->end());
   }
   if (container) {
     int flags = hs::kContainerDecrypt;
-    if (options.count("flags") && !ParseNumber(options.at("flags"), 0, 0xFFFF, flags)) {
+    if (auto text = options.Get("--flags"); text && !ParseNumber(*text, 0, 0xFFFF, flags)) {
       return UsageError(self, "--flags must be a number");
     }
-    if (options.count("key") && !(key = ReadFileText(options.at("key")))) return UsageError(self, "--key: unreadable");
-    if (options.count("sign-cert") && !(signCert = CertificateDer(options.at("sign-cert")))) {
+    if (auto path = options.Get("--key")) {
+      if (!(key = ReadWholeFile(*path))) return UsageError(self, "--key: unreadable");
+      key->push_back('\0');
+    }
+    if (auto path = options.Get("--sign-cert"); path && !(signCert = CertificateDer(*path))) {
       return UsageError(self, "--sign-cert: no certificate");
     }
-    if (options.count("enc-cert") && !(encCert = CertificateDer(options.at("enc-cert")))) {
+    if (auto path = options.Get("--enc-cert"); path && !(encCert = CertificateDer(*path))) {
       return UsageError(self, "--enc-cert: no certificate");
     }
     HSRsaPublicKey publicKey{};
-    int rc = importContainer(reader.c_str(), options.at("container").c_str(), flags, options.at("pin").c_str(),
-                             key ? key->c_str() : nullptr, Data(signCert), Length(signCert), Data(encCert),
-                             Length(encCert), &publicKey);
+    int rc = importContainer(reader.c_str(), container->c_str(), flags, pin->c_str(),
+                             key ? reinterpret_cast<const char*>(key->data()) : nullptr, Data(signCert),
+                             Length(signCert), Data(encCert), Length(encCert), &publicKey);
     if (rc != hs::kOk) return Failed("import", rc);
-    std::printf("container \"%s\" stored\n", options.at("container").c_str());
+    std::printf("container \"%s\" stored\n", container->c_str());
     if (key) {
       CBase64Coder base64;
       base64.Encode(reinterpret_cast<const BYTE*>(&publicKey), sizeof publicKey);
@@ -143,19 +149,23 @@ int Import(const Command& self, platform::ModuleHandle& lib, const OptionMap& op
 
 int RunHs(const Args& args) {
   const Command& self = CommandNamed("hs");
-  if (args.empty() || (args[0] != "init" && args[0] != "import")) return UsageError(self, "expected init or import");
-  OptionMap options;
+  Options options;
   std::string why;
-  static const std::vector<std::string> known = {"reader", "pin",  "state",     "retries",  "dsn",  "serial",
-                                                 "container", "flags", "key", "sign-cert", "enc-cert", "file40"};
-  if (!ParseOptions(args, 1, known, {}, options, why)) return UsageError(self, why);
+  static const std::vector<std::string> valued = {"--reader",    "--pin",   "--state", "--retries",
+                                                  "--dsn",       "--serial", "--container", "--flags",
+                                                  "--key",       "--sign-cert", "--enc-cert", "--file40"};
+  if (!options.Parse(args, valued, {}, why)) return UsageError(self, why);
+  const auto& words = options.positional;
+  if (words.size() != 1 || (words[0] != "init" && words[0] != "import")) {
+    return UsageError(self, "expected init or import");
+  }
   platform::ModuleHandle lib(LoadLibraryA("GEA20060.dll"));
   if (!lib || !GetProcAddress(lib.get(), "HSStandInInitReader")) {
     std::fprintf(stderr, "keysign hs: the stand-in GEA20060 library is not in %s\n",
                  platform::DeviceLibraryDir().c_str());
     return 1;
   }
-  return args[0] == "init" ? Init(self, lib, options) : Import(self, lib, options);
+  return words[0] == "init" ? Init(self, lib, options) : Import(self, lib, options);
 }
 
 }  // namespace cli

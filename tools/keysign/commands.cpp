@@ -7,24 +7,18 @@ namespace cli {
 
 int RunRandom(const Args& args);
 int RunError(const Args& args);
-int RunDigest(const Args& args);
-int RunJson(const Args& args);
-int RunToken(const Args& args);
-int RunDemoSetup(const Args& args);
 int RunHs(const Args& args);
 int RunDevices(const Args& args);
+int RunToken(const Args& args);
+int RunDemoSetup(const Args& args);
+int RunDigest(const Args& args);
+int RunJson(const Args& args);
+int RunStore(const Args& args);
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
       {"random", "random N [--base64]     N random bytes as hexadecimal (or Base64) text", RunRandom},
       {"error", "error [CODE]            the message of an error code", RunError},
-      {"digest", "digest --md5|--sm3|--sha256 FILE   the digest of a file (- for stdin) in hexadecimal",
-       RunDigest},
-      {"json", "json FILE               parses a JSON file (- for stdin) and writes it again", RunJson},
-      {"token", "token init|gen|import-cert|list|write-file|read-file ...   the software SKF token (token --help)",
-       RunToken},
-      {"demo-setup", "demo-setup [--user-pin PIN] [--admin-pin PIN] [--force]   a demo CA and a provisioned token",
-       RunDemoSetup},
       {"hs",
        "hs init [--reader R] --pin PIN [--state N] [--retries N] [--dsn TEXT] [--serial HEX16]\n"
        "  keysign hs import [--reader R] [--container C --pin PIN [--flags N] [--key PEM]\n"
@@ -34,6 +28,19 @@ const std::vector<Command>& Commands() {
        "devices add --csp NAME --dll FILE [--devname-type T] [--devname N] [--decrypt-fn NAME]\n"
        "  keysign devices list    the device table ($KEYSIGN_HOME/devices.json)",
        RunDevices},
+      {"token", "token init|gen|import-cert|list|write-file|read-file ...   the software SKF token (token --help)",
+       RunToken},
+      {"demo-setup", "demo-setup [--user-pin PIN] [--admin-pin PIN] [--force]   a demo CA and a provisioned token",
+       RunDemoSetup},
+      {"digest", "digest --md5|--sm3|--sha256 FILE   the digest of a file (- for stdin) in hexadecimal",
+       RunDigest},
+      {"json", "json FILE               parses a JSON file (- for stdin) and writes it again", RunJson},
+      {"store",
+       "store import FILE.p12|FILE.pfx [--provider NAME] [--container NAME] [--password-file FILE]\n"
+       "      [--physical NAME]   a certificate with its private key into the user's store\n"
+       "  keysign store list      the certificates of the store, numbered\n"
+       "  keysign store remove N  removes certificate N (its key container stays)",
+       RunStore},
   };
   return commands;
 }

@@ -1,6 +1,5 @@
 #include <langinfo.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -70,44 +69,6 @@ bool ParseInt(const std::string& text, long long& value) {
   char* end = nullptr;
   value = std::strtoll(text.c_str(), &end, 10);
   return errno == 0 && end && *end == '\0';
-}
-
-bool ParseOptions(const Args& args, size_t start, const std::vector<std::string>& known,
-                  const std::vector<std::string>& flags, OptionMap& options, std::string& why) {
-  auto listed = [](const std::vector<std::string>& names, const std::string& name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-  };
-  for (size_t i = start; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const std::string name = arg.rfind("--", 0) == 0 ? arg.substr(2) : "";
-    const bool flag = listed(flags, name);
-    if (name.empty() || (!flag && !listed(known, name))) {
-      why = "unexpected argument '" + arg + "'";
-      return false;
-    }
-    if (options.count(name)) {
-      why = "option " + arg + " given twice";
-      return false;
-    }
-    if (flag) {
-      options[name] = "";
-    } else if (i + 1 < args.size()) {
-      options[name] = args[++i];
-    } else {
-      why = "option " + arg + " needs a value";
-      return false;
-    }
-  }
-  return true;
-}
-
-std::optional<std::string> ReadFileText(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return std::nullopt;
-  std::ostringstream s;
-  s << f.rdbuf();
-  if (f.bad()) return std::nullopt;
-  return s.str();
 }
 
 }  // namespace cli
