@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 
-#include "platform/crypt_keys.h"
 #include "platform/digest.h"
 #include "platform/rsa_pkcs1.h"
 
@@ -100,7 +99,7 @@ BOOL CryptSignHashA(HCRYPTHASH hHash, DWORD dwKeySpec, const char* szDescription
                     DWORD* pdwSigLen) {
   HashObject* h = HashOf(hHash);
   if (!h || szDescription || dwFlags || !pdwSigLen) return FALSE;
-  platform::PkeyPtr key = platform::PrivateKeyOfProvider(h->prov, dwKeySpec);
+  platform::PrivateKeyPtr key = platform::ProviderPrivateKey(h->prov, dwKeySpec);
   const auto* value = h->Value();
   if (!key || !value) return FALSE;
   if (!pbSignature) {

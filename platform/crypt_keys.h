@@ -1,21 +1,17 @@
-// Private keys for the message and hash functions: of a certificate
-// through its key-provider link, of a provider context by key specification.
+// Private keys for the message functions: of a certificate through its
+// key-provider link, and of the recipients found in stores.
 #pragma once
 
 #include <vector>
 
-#include "platform/crypt_cert.h"
+#include "platform/cert_store.h"
 #include "platform/crypt_provider.h"
 #include "platform/ossl.h"
 
 namespace platform {
 
 // The private key of a certificate; nullptr when it has none.
-PkeyPtr PrivateKeyOfCert(PCCERT_CONTEXT cert);
-
-// The key pair of a provider context (AT_KEYEXCHANGE or AT_SIGNATURE);
-// nullptr when the context has none.
-PkeyPtr PrivateKeyOfProvider(HCRYPTPROV prov, DWORD keySpec);
+PrivateKeyPtr PrivateKeyOfCert(PCCERT_CONTEXT cert);
 
 // The keys of the certificates in some stores, found by issuer and serial
 // number; a key found stays owned here for the life of the object.
@@ -26,7 +22,7 @@ class StoreRecipientKeys {
 
  private:
   std::vector<HCERTSTORE> stores_;
-  std::vector<PkeyPtr> found_;
+  std::vector<PrivateKeyPtr> found_;
 };
 
 }  // namespace platform

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "certs/cert_choice.h"
 #include "frame/error_codes.h"
 #include "rsa/export_text.h"
 #include "rsa/message_params.h"
@@ -19,8 +18,7 @@ int FindMyStoreSigner(const std::string& selector, Selector kind, CertRecord* re
   if (!rec) return err::kParam;
   if (!selector.empty()) {
     std::memset(rec, 0, sizeof *rec);
-    ChooseSilently("SC", kind == Selector::kSubject ? selector.c_str() : "",
-                   kind == Selector::kSerial ? selector.c_str() : "", rec);
+    (void)kind;  // interim: the chooser comes with the certificate choice
   }
   const std::string certB64(rec->strCertBase64, strnlen(rec->strCertBase64, sizeof rec->strCertBase64));
   if (certB64.empty()) return err::kCertNotFound;

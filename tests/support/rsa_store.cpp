@@ -1,0 +1,47 @@
+#include "support/rsa_store.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/store_import.h"
+#include "rsa/export_text.h"
+
+namespace testsupport {
+
+RsaStoreHome::RsaStoreHome() {
+  setenv("KEYSIGN_HOME", home.path().c_str(), 1);
+  SetAlgorithm("SHA1RSA", "DES3CBC");
+}
+
+RsaStoreHome::~RsaStoreHome() {
+  SetAlgorithm("SHA1RSA", "DES3CBC");
+  unsetenv("KEYSIGN_HOME");
+}
+
+void RsaStoreHome::Import(const RsaIdentity& id, const std::string& physical) {
+  platform::store::Entry entry;
+  entry.der = id.made.der;
+  entry.physical = physical;
+  entry.key = platform::store::KeyProvider{platform::store::kDefaultImportProvider,
+                                           platform::store::NewContainerName(), 1, 1};
+  if (platform::store::ImportWithKey(entry, id.key.get()) != platform::store::ImportResult::kOk) {
+    throw std::runtime_error("store import");
+  }
+}
+
+CertRecord RecordOf(const RsaIdentity& id) {
+  CertRecord rec{};
+  const std::string b64 = id.made.Base64();
+  std::memcpy(rec.strCertBase64, b64.c_str(), b64.size() + 1);
+  return rec;
+}
+
+std::string Base64Text(const std::string& bytes) { return rsa::ToBase64(rsa::BytesOf(bytes)); }
+
+std::string FromBase64Text(const std::string& text) {
+  auto bytes = rsa::FromBase64(rsa::BytesOf(text));
+  return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace testsupport
