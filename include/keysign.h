@@ -52,6 +52,13 @@ KEYSIGN_API void VerifySignedEnvelop(const char* envB64, CString& out);
 KEYSIGN_API int VerifySignedEnvelopEx(const char* inFile, const char* outFile);
 KEYSIGN_API int CheckFile(const char* path);
 
+/* Certificate choice */
+KEYSIGN_API int SetCertChooseType(int type);
+KEYSIGN_API int SetCertEx(const char* certType, const char* dn, const char* sn, const char* email,
+                          const char* dnIssuer, const char* certBase64, const char* alg, CertRecord* out);
+KEYSIGN_API int SetCert(const char* certType, const char* dn, const char* sn, const char* email,
+                        const char* dnIssuer, const char* certBase64, CertRecord* out);
+
 }
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "certs/cert_choice.h"
 #include "frame/error_codes.h"
 #include "rsa/export_text.h"
 #include "rsa/message_params.h"
@@ -18,7 +19,8 @@ int FindMyStoreSigner(const std::string& selector, Selector kind, CertRecord* re
   if (!rec) return err::kParam;
   if (!selector.empty()) {
     std::memset(rec, 0, sizeof *rec);
-    (void)kind;  // interim: the chooser comes with the certificate choice
+    ChooseCertForCall("SC", kind == Selector::kSubject ? selector.c_str() : "",
+                      kind == Selector::kSerial ? selector.c_str() : "", nullptr, rec);
   }
   const std::string certB64(rec->strCertBase64, strnlen(rec->strCertBase64, sizeof rec->strCertBase64));
   if (certB64.empty()) return err::kCertNotFound;

@@ -14,6 +14,8 @@ int RunDemoSetup(const Args& args);
 int RunDigest(const Args& args);
 int RunJson(const Args& args);
 int RunStore(const Args& args);
+int RunCerts(const Args& args);
+int RunChoose(const Args& args);
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
@@ -41,6 +43,11 @@ const std::vector<Command>& Commands() {
        "  keysign store list      the certificates of the store, numbered\n"
        "  keysign store remove N  removes certificate N (its key container stays)",
        RunStore},
+      {"certs", "certs [--type SC|EC] [--alg SM2|RSA] [--dn TEXT]   the certificates the chooser sees", RunCerts},
+      {"choose",
+       "choose [--type SC|EC] [--alg SM2|RSA] [--dn TEXT] [--sn HEX] [--email TEXT] [--cert BASE64] [--silent]\n"
+       "      chooses a certificate as SetCertEx does (--silent: a single match without the dialog)",
+       RunChoose},
   };
   return commands;
 }
