@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "keysign/records.h"

@@ -220,3 +220,37 @@ TEST_F(RsaSignatures, RawSignaturesAreReversedPkcs1) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace testsupport;
+
+TEST(RsaSignerChoice, SelectorsGoThroughTheChooser) {
+  RsaStoreHome store;
+  RsaIdentity signer("Chosen One", {0x7B, 0x01});
+  store.Import(signer);
+  CertRecord rec{};
+  std::strcpy(rec.strCertDN, "stale");
+  CString sig;
+  DetachSign("Chosen One", "chosen", &rec, sig);
+  ASSERT_FALSE(sig.IsEmpty()) << g_lastError;
+  EXPECT_EQ(std::string(rec.strCertBase64), signer.made.Base64());
+  CertRecord who{};
+  EXPECT_EQ(VerifyDetachedSign(sig, "chosen", &who), 0);
+
+  CertRecord bySerial{};
+  CString raw;
+  Sign("7B01", "chosen", &bySerial, raw);
+  ASSERT_FALSE(raw.IsEmpty()) << g_lastError;
+  EXPECT_EQ(VerifySign(raw, "chosen", signer.made.Base64().c_str()), 0);
+
+  CertRecord nothing{};
+  std::strcpy(nothing.strCertDN, "stale");
+  CString out = "untouched";
+  DetachSign("Nobody", "x", &nothing, out);
+  EXPECT_EQ(g_lastError, -10101018);
+  EXPECT_EQ(std::string(nothing.strCertDN), "");  // zero-filled before the choice
+  EXPECT_EQ(out.str(), "untouched");
+}
+
+}  // namespace
