@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <stdexcept>
 
 #include "platform/store_import.h"
@@ -10,6 +11,9 @@
 namespace testsupport {
 
 RsaStoreHome::RsaStoreHome() {
+  if (const char* tz = std::getenv("TZ")) savedTz_ = tz;
+  setenv("TZ", "Asia/Shanghai", 1);
+  tzset();
   setenv("KEYSIGN_HOME", home.path().c_str(), 1);
   SetAlgorithm("SHA1RSA", "DES3CBC");
 }
@@ -17,6 +21,12 @@ RsaStoreHome::RsaStoreHome() {
 RsaStoreHome::~RsaStoreHome() {
   SetAlgorithm("SHA1RSA", "DES3CBC");
   unsetenv("KEYSIGN_HOME");
+  if (savedTz_) {
+    setenv("TZ", savedTz_->c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
 }
 
 void RsaStoreHome::Import(const RsaIdentity& id, const std::string& physical) {

@@ -1,6 +1,8 @@
-// A $KEYSIGN_HOME of its own with RSA identities in the user's "MY" store.
+// A $KEYSIGN_HOME of its own with RSA identities in the user's "MY" store,
+// in the time zone Asia/Shanghai.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "keysign.h"
@@ -18,6 +20,9 @@ class RsaStoreHome {
   void Import(const RsaIdentity& id, const std::string& physical = ".Default");
 
   TempDir home;
+
+ private:
+  std::optional<std::string> savedTz_;
 };
 
 // A record that names the identity's certificate.
