@@ -30,10 +30,17 @@ BOOL CryptDecryptMessage(CRYPT_DECRYPT_MESSAGE_PARA* pDecryptPara, const BYTE* p
                          DWORD cbEncryptedBlob, BYTE* pbDecrypted, DWORD* pcbDecrypted, PCCERT_CONTEXT* ppXchgCert) {
   if (ppXchgCert) *ppXchgCert = nullptr;
   if (!pbEncryptedBlob || !pcbDecrypted) return FALSE;
-  auto opened = platform::OpenWithPara(pDecryptPara, {pbEncryptedBlob, cbEncryptedBlob}, !pbDecrypted);
-  if (!opened) return FALSE;
-  return pbDecrypted ? platform::DeliverBlob(opened->content, pbDecrypted, pcbDecrypted)
-                     : platform::DeliverSize(opened->sizeBound, pcbDecrypted);
+  const DWORD room = *pcbDecrypted;
+  const std::span<const uint8_t> message(pbEncryptedBlob, cbEncryptedBlob);
+  auto bound = platform::OpenWithPara(pDecryptPara, message, {});
+  if (!bound || !platform::DeliverSize(*bound, pcbDecrypted)) return FALSE;
+  if (!pbDecrypted) return TRUE;
+  if (room < *bound) return FALSE;
+  // Decrypted straight into the caller's buffer.
+  auto n = platform::OpenWithPara(pDecryptPara, message, {pbDecrypted, room});
+  if (!n) return FALSE;
+  *pcbDecrypted = static_cast<DWORD>(*n);
+  return TRUE;
 }
 
 BOOL CryptSignAndEncryptMessage(CRYPT_SIGN_MESSAGE_PARA* pSignPara, CRYPT_ENCRYPT_MESSAGE_PARA* pEncryptPara,
@@ -57,10 +64,13 @@ BOOL CryptDecryptAndVerifyMessageSignature(CRYPT_DECRYPT_MESSAGE_PARA* pDecryptP
   if (ppXchgCert) *ppXchgCert = nullptr;
   if (ppSignerCert) *ppSignerCert = nullptr;
   if (!pbEncryptedBlob || !pcbDecrypted) return FALSE;
-  auto opened = platform::OpenWithPara(pDecryptPara, {pbEncryptedBlob, cbEncryptedBlob}, !pbDecrypted);
-  if (!opened) return FALSE;
-  if (!pbDecrypted) return platform::DeliverSize(opened->sizeBound, pcbDecrypted);
-  return CryptVerifyMessageSignature(pVerifyPara, dwSignerIndex, opened->content.data(),
-                                     static_cast<DWORD>(opened->content.size()), pbDecrypted, pcbDecrypted,
-                                     ppSignerCert);
+  const std::span<const uint8_t> message(pbEncryptedBlob, cbEncryptedBlob);
+  auto bound = platform::OpenWithPara(pDecryptPara, message, {});
+  if (!bound) return FALSE;
+  if (!pbDecrypted) return platform::DeliverSize(*bound, pcbDecrypted);
+  Bytes inner(*bound);
+  auto n = platform::OpenWithPara(pDecryptPara, message, inner);
+  if (!n) return FALSE;
+  return CryptVerifyMessageSignature(pVerifyPara, dwSignerIndex, inner.data(), static_cast<DWORD>(*n), pbDecrypted,
+                                     pcbDecrypted, ppSignerCert);
 }

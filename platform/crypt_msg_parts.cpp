@@ -89,20 +89,14 @@ std::optional<EnvelopeTarget> TargetOfPara(const CRYPT_ENCRYPT_MESSAGE_PARA* par
   return target;
 }
 
-std::optional<OpenedEnvelope> OpenWithPara(const CRYPT_DECRYPT_MESSAGE_PARA* para,
-                                           std::span<const uint8_t> message, bool sizeOnly) {
+std::optional<size_t> OpenWithPara(const CRYPT_DECRYPT_MESSAGE_PARA* para, std::span<const uint8_t> message,
+                                   std::span<uint8_t> out) {
   if (!para || para->dwMsgAndCertEncodingType != kMsgEncoding || (para->cCertStore != 0 && !para->rghCertStore)) {
     return std::nullopt;
   }
   StoreRecipientKeys keys(para->cCertStore, para->rghCertStore);
-  OpenedEnvelope opened;
-  auto content = OpenEnvelopedData(
-      message, [&](X509_NAME* issuer, ASN1_INTEGER* serial) { return keys.Find(issuer, serial); },
-      sizeOnly ? &opened.sizeBound : nullptr);
-  if (!content) return std::nullopt;
-  opened.content = std::move(*content);
-  if (!sizeOnly) opened.sizeBound = opened.content.size();
-  return opened;
+  return OpenEnvelopedData(
+      message, [&](X509_NAME* issuer, ASN1_INTEGER* serial) { return keys.Find(issuer, serial); }, out);
 }
 
 }  // namespace platform

@@ -44,14 +44,9 @@ struct EnvelopeTarget {
 std::optional<EnvelopeTarget> TargetOfPara(const CRYPT_ENCRYPT_MESSAGE_PARA* para, DWORD cRecipientCert,
                                            PCCERT_CONTEXT rgpRecipientCert[]);
 
-// The content of an envelope, opened with a key found through the stores of
-// the decryption parameters; sizeOnly stops after the recipient's key
-// unwrapped the content key and gives an upper bound of the size.
-struct OpenedEnvelope {
-  Bytes content;
-  size_t sizeBound = 0;
-};
-std::optional<OpenedEnvelope> OpenWithPara(const CRYPT_DECRYPT_MESSAGE_PARA* para,
-                                           std::span<const uint8_t> message, bool sizeOnly);
+// OpenEnvelopedData with a key found through the stores of the decryption
+// parameters.
+std::optional<size_t> OpenWithPara(const CRYPT_DECRYPT_MESSAGE_PARA* para, std::span<const uint8_t> message,
+                                   std::span<uint8_t> out);
 
 }  // namespace platform

@@ -168,8 +168,8 @@ std::optional<size_t> EnvelopedDataSize(X509* recipient, std::string_view cipher
   return static_cast<size_t>(len);
 }
 
-std::optional<Bytes> OpenEnvelopedData(std::span<const uint8_t> message, const RecipientKeyFinder& findKey,
-                                       size_t* sizeBound) {
+std::optional<size_t> OpenEnvelopedData(std::span<const uint8_t> message, const RecipientKeyFinder& findKey,
+                                        std::span<uint8_t> out) {
   if (message.empty() || message.size() > static_cast<size_t>(LONG_MAX)) return std::nullopt;
   const unsigned char* p = message.data();
   Pkcs7Ptr p7(d2i_PKCS7(nullptr, &p, static_cast<long>(message.size())));
@@ -185,6 +185,8 @@ std::optional<Bytes> OpenEnvelopedData(std::span<const uint8_t> message, const R
       param->value.octet_string->length != EVP_CIPHER_get_iv_length(cipher.get())) {
     return std::nullopt;
   }
+  const std::span<const uint8_t> encrypted(ec->enc_data->data, static_cast<size_t>(ec->enc_data->length));
+  const size_t bound = encrypted.size() + static_cast<size_t>(EVP_CIPHER_get_block_size(cipher.get()));
 
   for (int i = 0; i < sk_PKCS7_RECIP_INFO_num(env->recipientinfo); ++i) {
     PKCS7_RECIP_INFO* ri = sk_PKCS7_RECIP_INFO_value(env->recipientinfo, i);
@@ -194,22 +196,14 @@ std::optional<Bytes> OpenEnvelopedData(std::span<const uint8_t> message, const R
     if (!contentKey || contentKey->size() != static_cast<size_t>(EVP_CIPHER_get_key_length(cipher.get()))) {
       return std::nullopt;
     }
-    const std::span<const uint8_t> encrypted(ec->enc_data->data, static_cast<size_t>(ec->enc_data->length));
-    std::optional<Bytes> plain;
-    if (sizeBound) {
-      *sizeBound = encrypted.size();
-      plain.emplace();
-    } else {
-      plain.emplace(PaddedSize(cipher.get(), encrypted.size()));
-      auto n = RunCipher(cipher.get(), *contentKey, param->value.octet_string->data, encrypted, false, plain->data());
-      if (n) {
-        plain->resize(*n);
-      } else {
-        plain.reset();
-      }
+    std::optional<size_t> result = bound;
+    if (out.data()) {
+      result = out.size() >= bound ? RunCipher(cipher.get(), *contentKey, param->value.octet_string->data, encrypted,
+                                               false, out.data())
+                                   : std::nullopt;
     }
     OPENSSL_cleanse(contentKey->data(), contentKey->size());
-    return plain;
+    return result;
   }
   return std::nullopt;
 }

@@ -33,11 +33,11 @@ std::optional<size_t> EnvelopedDataSize(X509* recipient, std::string_view cipher
 // nullptr when there is none (the caller keeps ownership of the key).
 using RecipientKeyFinder = std::function<EVP_PKEY*(X509_NAME* issuer, ASN1_INTEGER* serial)>;
 
-// The content of the envelope, opened with the key of the first recipient
-// the finder knows.  With sizeBound the content key is only unwrapped and
-// checked: an upper bound of the content's size is stored there and the
-// result is empty.
-std::optional<Bytes> OpenEnvelopedData(std::span<const uint8_t> message, const RecipientKeyFinder& findKey,
-                                       size_t* sizeBound = nullptr);
+// Opens the envelope with the key of the first recipient the finder knows
+// and decrypts straight into out, which must hold at least the bound; the
+// size of the content.  With no out the content key is only unwrapped and
+// checked, and the result is the bound: an upper limit of the content size.
+std::optional<size_t> OpenEnvelopedData(std::span<const uint8_t> message, const RecipientKeyFinder& findKey,
+                                        std::span<uint8_t> out);
 
 }  // namespace platform

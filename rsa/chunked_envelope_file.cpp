@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <optional>
 
@@ -18,6 +19,10 @@ size_t g_chunkSizeForTests = 0;
 
 // Bytes of the blocks region are digested in pieces of this size.
 constexpr size_t kDigestPiece = 1 << 20;
+// Messages are encoded and blocks decoded in slices of whole Base64 groups,
+// so no block is ever held as a whole text.
+constexpr size_t kBinarySlice = 3 << 20;
+constexpr size_t kTextSlice = kBinarySlice / 3 * 4;
 
 std::string DigestText(platform::Digest& digest) {
   auto value = digest.Final();
@@ -46,6 +51,32 @@ std::optional<int64_t> LengthValue(const char field[kLengthFieldSize]) {
   for (; i < kLengthFieldSize && field[i] >= '0' && field[i] <= '9'; ++i, ++digits) value = value * 10 + (field[i] - '0');
   if (digits == 0) return std::nullopt;
   return negative ? -value : value;
+}
+
+// The Base64 text of a message, slice by slice.
+int EncodeBlock(const std::vector<uint8_t>& message, const std::function<int(std::string_view)>& emit) {
+  for (size_t at = 0; at < message.size(); at += kBinarySlice) {
+    CBase64Coder coder;
+    coder.Encode(message.data() + at, static_cast<DWORD>(std::min(kBinarySlice, message.size() - at)));
+    if (int rc = emit({coder.EncodedText(), coder.EncodedLength()})) return rc;
+  }
+  return 0;
+}
+
+// The message of the next n characters of the file, slice by slice.
+int DecodeBlock(frame::File& in, size_t n, std::vector<uint8_t>& message) {
+  message.clear();
+  message.reserve(n / 4 * 3 + 3);
+  std::vector<uint8_t> text(std::min(n, kTextSlice));
+  for (size_t done = 0; done < n;) {
+    const size_t take = std::min(n - done, kTextSlice);
+    if (int rc = in.Read(text.data(), take)) return rc;
+    CBase64Coder coder;
+    coder.Decode(text.data(), static_cast<DWORD>(take));
+    message.insert(message.end(), coder.DecodedData(), coder.DecodedData() + coder.DecodedLength());
+    done += take;
+  }
+  return 0;
 }
 
 int Allocate(std::vector<uint8_t>& buffer, size_t n) {
@@ -110,17 +141,16 @@ int WriteChunkedEnvelope(const std::string& inFile, const std::string& outFile, 
     if (int rc = in.Read(chunk.data(), n)) return rc;
     if (int rc = seal(chunk, message)) return rc;
     std::vector<uint8_t>().swap(chunk);
-    CBase64Coder coder;
-    coder.Encode(message.data(), static_cast<DWORD>(message.size()));
-    std::vector<uint8_t>().swap(message);
-    const std::string_view block(coder.EncodedText(), coder.EncodedLength());
-    if (offset == 0) firstLength = block.size();
-    if (toFile) {
-      if (int rc = file.Write(block)) return rc;
-      if (withDigest) digest.Update({reinterpret_cast<const uint8_t*>(block.data()), block.size()});
-    } else {
-      out += coder.EncodedText();
-    }
+    if (offset == 0) firstLength = (message.size() + 2) / 3 * 4;
+    const int rc = EncodeBlock(message, [&](std::string_view text) {
+      if (!toFile) {
+        out += std::string(text).c_str();
+        return 0;
+      }
+      if (withDigest) digest.Update({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+      return file.Write(text);
+    });
+    if (rc) return rc;
   }
   std::string length = std::to_string(firstLength);
   if (length.size() > kLengthFieldSize) return err::kOpenFile;
@@ -148,15 +178,15 @@ int ReadChunkedEnvelope(const std::string& inFile, const std::string& outFile, T
   if (frame::SameFile(inFile, outFile)) return err::kOpenFile;
   frame::File file;
   if (int rc = file.OpenOutput(outFile)) return rc;
-  std::vector<uint8_t> text, content;
+  std::vector<uint8_t> message, content;
   for (int64_t offset = 0; offset < layout.blocksSize; offset += layout.blockLength) {
     const size_t n = static_cast<size_t>(std::min(layout.blockLength, layout.blocksSize - offset));
-    if (int rc = Allocate(text, n)) return rc;
-    if (int rc = in.Read(text.data(), n)) return rc;
-    CBase64Coder coder;
-    coder.Decode(text.data(), static_cast<DWORD>(n));
-    std::vector<uint8_t>().swap(text);
-    if (int rc = open({coder.DecodedData(), coder.DecodedLength()}, content)) return rc;
+    try {
+      if (int rc = DecodeBlock(in, n, message)) return rc;
+    } catch (const std::bad_alloc&) {
+      return err::kEmptyFile;
+    }
+    if (int rc = open(message, content)) return rc;
     if (int rc = file.Write(content.data(), content.size())) return rc;
   }
   return file.Close();

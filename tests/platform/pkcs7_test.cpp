@@ -13,6 +13,16 @@ using testsupport::ShellQuote;
 using testsupport::WriteFile;
 
 Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+std::optional<Bytes> Open(const Bytes& message, const platform::RecipientKeyFinder& finder) {
+  auto bound = platform::OpenEnvelopedData(message, finder, {});
+  if (!bound) return std::nullopt;
+  Bytes out(*bound);
+  auto n = platform::OpenEnvelopedData(message, finder, out);
+  if (!n) return std::nullopt;
+  out.resize(*n);
+  return out;
+}
 std::string ToString(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
 class Pkcs7 : public ::testing::Test {
@@ -120,17 +130,17 @@ TEST_F(Pkcs7, EnvelopesOpenWithOpensslAndPeerEnvelopesOpenHere) {
                         ShellQuote(dir_.File("env.der")) + " -recip " + ShellQuote(id_->certPem) + " -inkey " +
                         ShellQuote(id_->keyPem)),
               content);
-    auto opened = platform::OpenEnvelopedData(*der, finder);
+    auto opened = Open(*der, finder);
     ASSERT_TRUE(opened);
     EXPECT_EQ(ToString(*opened), content);
   }
   WriteFile(dir_.File("content"), content);
   const Bytes peer = ToBytes(OpensslOk("openssl cms -encrypt -binary -des3 -outform DER -in " +
                                        ShellQuote(dir_.File("content")) + " " + ShellQuote(id_->certPem)));
-  auto opened = platform::OpenEnvelopedData(peer, finder);
+  auto opened = Open(peer, finder);
   ASSERT_TRUE(opened);
   EXPECT_EQ(ToString(*opened), content);
-  EXPECT_FALSE(platform::OpenEnvelopedData(peer, [](X509_NAME*, ASN1_INTEGER*) -> EVP_PKEY* { return nullptr; }));
+  EXPECT_FALSE(Open(peer, [](X509_NAME*, ASN1_INTEGER*) -> EVP_PKEY* { return nullptr; }));
   EXPECT_FALSE(platform::BuildEnvelopedData(id_->cert.get(), "2.16.840.1.101.3.4.1.2", ToBytes(content)));
 }
 
