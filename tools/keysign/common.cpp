@@ -1,5 +1,3 @@
-#include <langinfo.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,32 +7,14 @@
 #include <sstream>
 
 #include "keysign.h"
-#include "platform/codepage.h"
+#include "platform/terminal_text.h"
 #include "tools/keysign/cli.h"
 
 namespace cli {
-namespace {
 
-// The terminal's encoding; UTF-8 where the locale names plain ASCII.
-const char* TerminalCodeset() {
-  const char* codeset = nl_langinfo(CODESET);
-  if (!codeset || !*codeset || !std::strcmp(codeset, "ANSI_X3.4-1968") || !std::strcmp(codeset, "ASCII")) {
-    return "UTF-8";
-  }
-  return codeset;
-}
+std::string ToTerminal(const std::string& ansi) { return platform::ToTerminal(ansi); }
 
-}  // namespace
-
-std::string ToTerminal(const std::string& ansi) {
-  auto text = platform::ConvertText(ansi, platform::kAnsiCodePage, TerminalCodeset());
-  return text ? *text : ansi;
-}
-
-std::string FromTerminal(const std::string& text) {
-  auto ansi = platform::ConvertText(text, TerminalCodeset(), platform::kAnsiCodePage);
-  return ansi ? *ansi : text;
-}
+std::string FromTerminal(const std::string& text) { return platform::FromTerminal(text); }
 
 int UsageError(const Command& command, const std::string& why) {
   std::fprintf(stderr, "keysign %s: %s\nusage: keysign %s\n", command.name, why.c_str(), command.usage);

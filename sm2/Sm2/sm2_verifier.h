@@ -1,0 +1,35 @@
+// The SM2 signature verification of GM/T 0003 on the recommended curve.
+#pragma once
+
+#include "platform/types.h"
+#include "sm2/Sm2/sm2_curve.h"
+
+// What a verification needs; zero-fill it, then set the fields.
+struct Sm2VerifyRequest {
+  const BYTE* message;
+  UINT messageLen;
+  const char* id;  // user ID, without terminator
+  int idLen;
+  BYTE x[kSm2CurveBytes];  // public key, big-endian
+  BYTE y[kSm2CurveBytes];
+  BYTE z[kSm2CurveBytes];  // written by Verify: the user digest Z
+  BYTE r[kSm2CurveBytes];  // signature, big-endian
+  BYTE s[kSm2CurveBytes];
+};
+
+class Sm2Verifier {
+ public:
+  Sm2Verifier();
+  Sm2Verifier(const Sm2Verifier&) = delete;
+  Sm2Verifier& operator=(const Sm2Verifier&) = delete;
+
+  // Non-zero when the signature is valid; 0 when it is not, when a value or
+  // the public key is out of range, or when a step fails.
+  int Verify(Sm2VerifyRequest* req);
+
+ private:
+  bool ComputeZ(Sm2VerifyRequest* req) const;
+
+  const Sm2Curve* curve_;
+  sm2::BnCtxPtr ctx_;
+};

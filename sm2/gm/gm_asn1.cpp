@@ -1,0 +1,33 @@
+#include "sm2/gm/gm_asn1.h"
+
+ASN1_SEQUENCE(GM_SM2Signature) = {
+    ASN1_SIMPLE(GM_SM2Signature, R, ASN1_INTEGER),
+    ASN1_SIMPLE(GM_SM2Signature, S, ASN1_INTEGER),
+} ASN1_SEQUENCE_END(GM_SM2Signature)
+
+IMPLEMENT_ASN1_FUNCTIONS(GM_SM2Signature)
+
+ASN1_SEQUENCE(GM_ContentInfo) = {
+    ASN1_SIMPLE(GM_ContentInfo, type, ASN1_OBJECT),
+    ASN1_EXP_OPT(GM_ContentInfo, data, ASN1_OCTET_STRING, 0),
+} ASN1_SEQUENCE_END(GM_ContentInfo)
+
+IMPLEMENT_ASN1_ALLOC_FUNCTIONS(GM_ContentInfo)
+
+ASN1_SEQUENCE(GM_SignData) = {
+    ASN1_SIMPLE(GM_SignData, version, ASN1_INTEGER),
+    ASN1_SET_OF(GM_SignData, md_algs, X509_ALGOR),
+    ASN1_SIMPLE(GM_SignData, contents, GM_ContentInfo),
+    ASN1_IMP_SEQUENCE_OF_OPT(GM_SignData, cert, X509, 0),
+    ASN1_IMP_SEQUENCE_OF_OPT(GM_SignData, crl, X509_CRL, 1),
+    ASN1_SET_OF(GM_SignData, signer_info, PKCS7_SIGNER_INFO),
+} ASN1_SEQUENCE_END(GM_SignData)
+
+IMPLEMENT_ASN1_ALLOC_FUNCTIONS(GM_SignData)
+
+ASN1_SEQUENCE(GM_SM2P7Signature) = {
+    ASN1_SIMPLE(GM_SM2P7Signature, type, ASN1_OBJECT),
+    ASN1_EXP(GM_SM2P7Signature, sign, GM_SignData, 0),
+} ASN1_SEQUENCE_END(GM_SM2P7Signature)
+
+IMPLEMENT_ASN1_FUNCTIONS(GM_SM2P7Signature)

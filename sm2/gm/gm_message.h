@@ -1,0 +1,17 @@
+// Steps of putting a GM/T 0010 signed-data message together.
+#pragma once
+
+#include "sm2/gm/gm_asn1.h"
+
+// type = signed data, sign = a new GM_SignData with version 1.  0 on
+// success; -1 when the GM_SignData cannot be made, -2 when the version
+// cannot be set (sign is left empty).
+int InitGMSignedData(GM_SM2P7Signature* message);
+
+// With detached non-zero, frees the data of sign's contents and leaves it
+// absent; with zero, does nothing.
+void DropGMSignedContent(GM_SM2P7Signature* message, int detached);
+
+// Puts a new content info into sign's contents: type data, data an empty
+// OCTET STRING.  0 on success, -1 when it cannot be made (contents stays).
+int NewGMDataContent(GM_SM2P7Signature* message);

@@ -1,0 +1,18 @@
+#include "sm2/gm/gm_oid.h"
+
+#include <openssl/objects.h>
+
+#include <cstring>
+
+namespace gm {
+
+ObjectPtr MakeObject(const char* dotted) { return ObjectPtr(OBJ_txt2obj(dotted, 1)); }
+
+bool ObjectIs(const ASN1_OBJECT* obj, const char* dotted) {
+  if (!obj) return false;
+  char text[1000];
+  int n = OBJ_obj2txt(text, sizeof text, obj, 1);
+  return n > 0 && n < static_cast<int>(sizeof text) && std::strcmp(text, dotted) == 0;
+}
+
+}  // namespace gm

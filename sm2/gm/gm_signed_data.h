@@ -1,0 +1,30 @@
+// GM/T 0010 signed-data messages as Base64 text: packing a key's SM2
+// signature with its data and signer certificate, and taking one apart.
+#pragma once
+
+#include "platform/CString.h"
+#include "platform/types.h"
+
+// Digest choices of BuildGMSignedData.
+inline constexpr int kGMDigestSm3 = 1;
+inline constexpr int kGMDigestSha1 = 2;
+inline constexpr int kGMDigestSha256 = 4;
+
+// Builds a signed-data message over data (inside it when detached is 0) with
+// the signer certificate's DER and a 128-byte signature blob made over the
+// digest that digestChoice names; assigns its Base64 text to out.
+// 0 on success; -1 a missing argument (or a blob shorter than 128 bytes);
+// -2 an unknown digest choice; -3 no message object; -4 a later step failed.
+// Out is assigned only on success.
+int BuildGMSignedData(const BYTE* data, int dataLen, BYTE detached, int digestChoice, const BYTE* cert,
+                      int certLen, const BYTE* signature, int signatureLen, CString& out);
+
+// Takes a Base64 signed-data message apart: the first certificate's DER, the
+// first signer's signature as a 128-byte blob and, when detached is 0, the
+// content octets, each as Base64 (content "" when detached is non-zero).
+// 0 on success; -1 not a message; -2 not signed data; -3 no content in an
+// attached message; -4 no signer; -5 the signer's algorithm is not SM2; -6 no
+// certificate; -7 the signature does not decode.  The outputs change only on
+// success.
+int ParseGMSignedData(const char* message, BYTE detached, CString& certOut, CString& contentOut,
+                      CString& signatureOut);

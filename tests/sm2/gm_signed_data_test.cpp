@@ -1,0 +1,315 @@
+// BuildGMSignedData and ParseGMSignedData: the message read by
+// `openssl asn1parse`, its signature checked by `openssl pkeyutl`, and the
+// parser's answers on good and broken messages.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "codecs/base64.h"
+#include "sm2/gm/gm_asn1.h"
+#include "sm2/gm/gm_message.h"
+#include "sm2/gm/gm_oid.h"
+#include "sm2/gm/gm_signature.h"
+#include "sm2/gm/gm_signed_data.h"
+#include "support/process.h"
+#include "support/sm2_keys.h"
+
+namespace {
+
+using testsupport::Bytes;
+using testsupport::ShellQuote;
+
+std::string Base64(const Bytes& bytes) {
+  CBase64Coder coder;
+  coder.Encode(bytes.data(), static_cast<DWORD>(bytes.size()));
+  return coder.EncodedText();
+}
+
+// One line of `openssl asn1parse`: its offset and "d=N TYPE :value".
+struct AsnLine {
+  long offset;
+  int depth;
+  std::string text;
+};
+
+std::vector<AsnLine> AsnParse(const std::string& derFile, const std::string& extra = "") {
+  auto r = testsupport::Run("openssl asn1parse -inform DER -in " + ShellQuote(derFile) + " " + extra);
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  std::vector<AsnLine> lines;
+  std::istringstream in(r.out);
+  for (std::string line; std::getline(in, line);) {
+    size_t d = line.find("d=");
+    size_t body = line.find("prim:") != std::string::npos ? line.find("prim:") : line.find("cons:");
+    if (d == std::string::npos || body == std::string::npos) continue;
+    std::string text = testsupport::SqueezeSpaces(line.substr(body + 5));
+    while (!text.empty() && text.front() == ' ') text.erase(text.begin());
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    lines.push_back({std::stol(line), std::stoi(line.substr(d + 2)), text});
+  }
+  return lines;
+}
+
+std::vector<std::string> Skeleton(const std::vector<AsnLine>& lines, int maxDepth) {
+  std::vector<std::string> out;
+  for (const auto& l : lines) {
+    if (l.depth <= maxDepth) out.push_back("d=" + std::to_string(l.depth) + " " + l.text);
+  }
+  return out;
+}
+
+class GMSignedData : public ::testing::Test {
+ protected:
+  CString Build(const Bytes& data, BYTE detached, int digest) {
+    CString out;
+    const Bytes blob = key_.SignBlob(data);
+    EXPECT_EQ(BuildGMSignedData(data.data(), static_cast<int>(data.size()), detached, digest, key_.CertDer().data(),
+                                static_cast<int>(key_.CertDer().size()), blob.data(), 128, out),
+              0);
+    return out;
+  }
+
+  // The message's DER in a file, decoded by OpenSSL's Base64.
+  std::string DerFile(const CString& message) {
+    testsupport::WriteFile(dir_.File("m.b64"), message.str());
+    auto r = testsupport::Run("openssl base64 -d -A -in " + ShellQuote(dir_.File("m.b64")) + " -out " +
+                              ShellQuote(dir_.File("m.der")));
+    EXPECT_EQ(r.exitCode, 0);
+    return dir_.File("m.der");
+  }
+
+  // OpenSSL verifies the signature inside the message over data.
+  void ExpectOpensslVerifies(const std::string& derFile, const std::vector<AsnLine>& lines, const Bytes& data) {
+    const AsnLine& sig = lines.back();
+    ASSERT_EQ(sig.text.rfind("OCTET STRING", 0), 0u) << sig.text;
+    const std::string off = std::to_string(sig.offset);
+    const std::vector<AsnLine> inner = AsnParse(derFile, "-strparse " + off);
+    ASSERT_EQ(inner.size(), 3u);
+    for (int i : {1, 2}) {
+      EXPECT_EQ(inner[i].text.rfind("INTEGER :", 0), 0u) << inner[i].text;
+      EXPECT_EQ(inner[i].text.find(":-"), std::string::npos) << inner[i].text;
+    }
+    testsupport::WriteFile(dir_.File("cert.der"), std::string(key_.CertDer().begin(), key_.CertDer().end()));
+    testsupport::WriteFile(dir_.File("data"), std::string(data.begin(), data.end()));
+    const std::string cmd =
+        "openssl asn1parse -inform DER -in " + ShellQuote(derFile) + " -strparse " + off + " -noout -out " +
+        ShellQuote(dir_.File("sig.der")) + " && openssl x509 -inform DER -in " + ShellQuote(dir_.File("cert.der")) +
+        " -pubkey -noout > " + ShellQuote(dir_.File("pub.pem")) + " && openssl pkeyutl -verify -pubin -inkey " +
+        ShellQuote(dir_.File("pub.pem")) + " -rawin -digest sm3 -pkeyopt distid:1234567812345678 -in " +
+        ShellQuote(dir_.File("data")) + " -sigfile " + ShellQuote(dir_.File("sig.der"));
+    auto r = testsupport::Run(cmd);
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("Signature Verified Successfully"), std::string::npos) << r.out;
+  }
+
+  testsupport::Sm2TestKey key_;
+  testsupport::TempDir dir_;
+};
+
+TEST_F(GMSignedData, AttachedAndDetachedMessagesReadWithOpenssl) {
+  const struct {
+    int digest;
+    const char* name;
+  } digests[] = {{kGMDigestSm3, "sm3"}, {kGMDigestSha1, "sha1"}, {kGMDigestSha256, "sha256"}};
+  for (BYTE detached : {0, 1}) {
+    for (const auto& d : digests) {
+      SCOPED_TRACE(std::string(d.name) + (detached ? " detached" : " attached"));
+      const Bytes data = testsupport::RandomBytes(100);
+      const std::string der = DerFile(Build(data, detached, d.digest));
+      const std::vector<AsnLine> lines = AsnParse(der);
+      std::vector<std::string> expected = {
+          "d=0 SEQUENCE", "d=1 OBJECT :1.2.156.10197.6.1.4.2.2", "d=1 cont [ 0 ]", "d=2 SEQUENCE",
+          "d=3 INTEGER :01", "d=3 SET", "d=4 SEQUENCE", "d=3 SEQUENCE", "d=4 OBJECT :1.2.156.10197.6.1.4.2.1"};
+      if (!detached) expected.push_back("d=4 cont [ 0 ]");
+      for (const char* line : {"d=3 cont [ 0 ]", "d=4 SEQUENCE", "d=3 SET", "d=4 SEQUENCE"}) expected.push_back(line);
+      EXPECT_EQ(Skeleton(lines, 4), expected);
+
+      // md_algs, the content octets, and the signer info's fields.
+      std::vector<std::string> deeper;
+      bool inCert = false;
+      for (const auto& l : lines) {
+        if (l.depth == 3) inCert = l.text == "cont [ 0 ]";
+        if (!inCert && (l.depth == 5 || l.depth == 6)) deeper.push_back("d=" + std::to_string(l.depth) + " " + l.text);
+      }
+      std::vector<std::string> want = {"d=5 OBJECT :" + std::string(d.name)};
+      if (!detached) want.push_back("d=5 OCTET STRING [HEX DUMP]:" + [&] {
+        static const char* hex = "0123456789ABCDEF";
+        std::string h;
+        for (BYTE b : data) h += {hex[b >> 4], hex[b & 15]};
+        return h;
+      }());
+      for (const std::string& line :
+           {std::string("d=5 INTEGER :01"), std::string("d=5 SEQUENCE"), std::string("d=6 SEQUENCE"),
+            std::string("d=6 INTEGER :01234567"), std::string("d=5 SEQUENCE"), "d=6 OBJECT :" + std::string(d.name),
+            std::string("d=5 SEQUENCE"), std::string("d=6 OBJECT :1.2.156.10197.1.301.1")}) {
+        want.push_back(line);
+      }
+      ASSERT_GE(deeper.size(), want.size() + 1);
+      deeper.pop_back();  // the encrypted digest, checked below
+      EXPECT_EQ(deeper, want);
+      ExpectOpensslVerifies(der, lines, data);
+    }
+  }
+}
+
+TEST_F(GMSignedData, ParseGivesBackWhatWasBuilt) {
+  const Bytes data = testsupport::RandomBytes(33);
+  const Bytes blob = key_.SignBlob(data);
+  CString attached, detached;
+  ASSERT_EQ(BuildGMSignedData(data.data(), 33, 0, kGMDigestSm3, key_.CertDer().data(),
+                              static_cast<int>(key_.CertDer().size()), blob.data(), 128, attached),
+            0);
+  ASSERT_EQ(BuildGMSignedData(data.data(), 33, 7, kGMDigestSha1, key_.CertDer().data(),
+                              static_cast<int>(key_.CertDer().size()), blob.data(), 128, detached),
+            0);
+  const struct {
+    const CString& message;
+    BYTE detached;
+    std::string content;
+  } cases[] = {{attached, 0, Base64(data)}, {attached, 1, ""}, {detached, 1, ""}};
+  for (const auto& c : cases) {
+    CString cert, content = "keep", sig;
+    ASSERT_EQ(ParseGMSignedData(c.message, c.detached, cert, content, sig), 0);
+    EXPECT_EQ(cert.str(), Base64(key_.CertDer()));
+    EXPECT_EQ(sig.str(), Base64(blob));
+    EXPECT_EQ(content.str(), c.content);
+  }
+  CString cert = "keep", content = "keep", sig = "keep";
+  EXPECT_EQ(ParseGMSignedData(detached, 0, cert, content, sig), -3) << "attached read of a detached message";
+  EXPECT_EQ(cert.str() + content.str() + sig.str(), "keepkeepkeep");
+}
+
+// A built message changed through the items, as another writer might send it.
+CString Altered(const CString& message, const std::function<void(GM_SM2P7Signature*)>& change) {
+  CBase64Coder coder;
+  coder.Decode(message);
+  const unsigned char* p = coder.DecodedData();
+  gm::MessagePtr msg(d2i_GM_SM2P7Signature(nullptr, &p, coder.DecodedLength()));
+  EXPECT_TRUE(msg);
+  change(msg.get());
+  return Base64(gm::EncodeDer(msg.get(), i2d_GM_SM2P7Signature)).c_str();
+}
+
+void SetObject(ASN1_OBJECT** slot, const char* oid) {
+  ASN1_OBJECT_free(*slot);
+  *slot = gm::MakeObject(oid).release();
+}
+
+PKCS7_SIGNER_INFO* FirstSigner(GM_SM2P7Signature* m) { return sk_PKCS7_SIGNER_INFO_value(m->sign->signer_info, 0); }
+
+TEST_F(GMSignedData, ParserRefusesBrokenMessages) {
+  const Bytes data = {'a', 'b', 'c'};
+  const CString good = Build(data, 0, kGMDigestSm3);
+  Bytes tooLong = {0x30, 0x27, 0x02, 0x22, 0x01};
+  tooLong.resize(38, 0x11);
+  tooLong.insert(tooLong.end(), {0x02, 0x01, 0x01});
+  const struct {
+    const char* what;
+    CString message;
+    int code;
+  } cases[] = {
+      {"empty", "", -1},
+      {"not Base64 of a message", "QUJDRA==", -1},
+      {"truncated", CString(good.str().substr(0, good.GetLength() / 2)), -1},
+      {"not signed data", Altered(good, [](auto* m) { SetObject(&m->type, gm::kOidData); }), -2},
+      {"attached without data",
+       Altered(good, [](auto* m) { DropGMSignedContent(m, 1); }), -3},
+      {"no signer", Altered(good, [](auto* m) { PKCS7_SIGNER_INFO_free(sk_PKCS7_SIGNER_INFO_pop(m->sign->signer_info)); }),
+       -4},
+      {"signer not SM2",
+       Altered(good, [](auto* m) { SetObject(&FirstSigner(m)->digest_enc_alg->algorithm, gm::kOidSm3); }), -5},
+      {"no certificate", Altered(good, [](auto* m) {
+         sk_X509_pop_free(m->sign->cert, X509_free);
+         m->sign->cert = nullptr;
+       }), -6},
+      {"empty certificate list", Altered(good, [](auto* m) { X509_free(sk_X509_pop(m->sign->cert)); }), -6},
+      {"R of 33 significant octets", Altered(good, [&](auto* m) {
+         ASN1_OCTET_STRING_set(FirstSigner(m)->enc_digest, tooLong.data(), static_cast<int>(tooLong.size()));
+       }), -7},
+      {"signature not DER", Altered(good, [](auto* m) { ASN1_OCTET_STRING_set(FirstSigner(m)->enc_digest, nullptr, 0); }),
+       -7},
+  };
+  for (const auto& c : cases) {
+    CString cert = "keep", content = "keep", sig = "keep";
+    EXPECT_EQ(ParseGMSignedData(c.message, 0, cert, content, sig), c.code) << c.what;
+    EXPECT_EQ(cert.str() + content.str() + sig.str(), "keepkeepkeep") << c.what;
+  }
+}
+
+TEST_F(GMSignedData, ParserTakesTheFirstSignerAndCertificateUnmatched) {
+  testsupport::Sm2TestKey other;
+  const Bytes data = {'x'};
+  const Bytes otherBlob = other.SignBlob(data);
+  CString second;
+  ASSERT_EQ(BuildGMSignedData(data.data(), 1, 0, kGMDigestSha1, other.CertDer().data(),
+                              static_cast<int>(other.CertDer().size()), otherBlob.data(), 128, second),
+            0);
+  const CString firstOnly = Build(data, 0, kGMDigestSha256);
+  CBase64Coder coder;
+  coder.Decode(second);
+  const unsigned char* p = coder.DecodedData();
+  gm::MessagePtr donor(d2i_GM_SM2P7Signature(nullptr, &p, coder.DecodedLength()));
+  ASSERT_TRUE(donor);
+  const CString both = Altered(firstOnly, [&](GM_SM2P7Signature* m) {
+    sk_X509_push(m->sign->cert, sk_X509_shift(donor->sign->cert));
+    sk_PKCS7_SIGNER_INFO_push(m->sign->signer_info, sk_PKCS7_SIGNER_INFO_shift(donor->sign->signer_info));
+  });
+  // The signer infos are a SET OF, written in DER order: the first in the
+  // message's bytes is whichever sorts first.
+  std::string firstSig;
+  Altered(both, [&](GM_SM2P7Signature* m) {
+    ASSERT_EQ(sk_PKCS7_SIGNER_INFO_num(m->sign->signer_info), 2);
+    const ASN1_OCTET_STRING* d = FirstSigner(m)->enc_digest;
+    Bytes blob(128);
+    ASSERT_EQ(DecodeGMSM2Signature(ASN1_STRING_get0_data(d), ASN1_STRING_length(d), blob.data()), 0);
+    firstSig = Base64(blob);
+  });
+  CString cert, content, sig;
+  ASSERT_EQ(ParseGMSignedData(both, 0, cert, content, sig), 0);
+  EXPECT_EQ(cert.str(), Base64(key_.CertDer()));
+  EXPECT_EQ(sig.str(), firstSig);
+  EXPECT_EQ(content.str(), Base64(data));
+}
+
+TEST_F(GMSignedData, BuilderRefusesBadArguments) {
+  const Bytes data = {'a', 'b', 'c'};
+  const Bytes blob = key_.SignBlob(data);
+  const Bytes& cert = key_.CertDer();
+  const int certLen = static_cast<int>(cert.size());
+  const Bytes badCert = {0x30, 0x03, 0x02, 0x01, 0x01};
+  const struct {
+    const char* what;
+    const BYTE* data;
+    int dataLen;
+    BYTE detached;
+    int digest;
+    const BYTE* cert;
+    int certLen;
+    const BYTE* sig;
+    int sigLen;
+    int code;
+  } cases[] = {
+      {"no data", nullptr, 3, 0, 1, cert.data(), certLen, blob.data(), 128, -1},
+      {"data length 0", data.data(), 0, 0, 1, cert.data(), certLen, blob.data(), 128, -1},
+      {"data length 0, detached", data.data(), 0, 1, 1, cert.data(), certLen, blob.data(), 128, -1},
+      {"negative data length", data.data(), -3, 0, 1, cert.data(), certLen, blob.data(), 128, -1},
+      {"no certificate", data.data(), 3, 0, 1, nullptr, certLen, blob.data(), 128, -1},
+      {"certificate length 0", data.data(), 3, 0, 1, cert.data(), 0, blob.data(), 128, -1},
+      {"no signature", data.data(), 3, 0, 1, cert.data(), certLen, nullptr, 128, -1},
+      {"signature length 0", data.data(), 3, 0, 1, cert.data(), certLen, blob.data(), 0, -1},
+      {"signature shorter than a blob", data.data(), 3, 0, 1, cert.data(), certLen, blob.data(), 64, -1},
+      {"digest choice 0", data.data(), 3, 0, 0, cert.data(), certLen, blob.data(), 128, -2},
+      {"digest choice 3", data.data(), 3, 1, 3, cert.data(), certLen, blob.data(), 128, -2},
+      {"certificate not DER", data.data(), 3, 0, 1, badCert.data(), 5, blob.data(), 128, -4},
+  };
+  for (const auto& c : cases) {
+    CString out = "keep";
+    EXPECT_EQ(BuildGMSignedData(c.data, c.dataLen, c.detached, c.digest, c.cert, c.certLen, c.sig, c.sigLen, out),
+              c.code)
+        << c.what;
+    EXPECT_EQ(out.str(), "keep") << c.what;
+  }
+}
+
+}  // namespace
