@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <stdexcept>
 
 #include "platform/store_import.h"
 #include "rsa/export_text.h"
+#include "support/store_fixture.h"
 
 namespace testsupport {
 
@@ -30,14 +30,10 @@ RsaStoreHome::~RsaStoreHome() {
 }
 
 void RsaStoreHome::Import(const RsaIdentity& id, const std::string& physical) {
-  platform::store::Entry entry;
-  entry.der = id.made.der;
-  entry.physical = physical;
-  entry.key = platform::store::KeyProvider{platform::store::kDefaultImportProvider,
-                                           platform::store::NewContainerName(), 1, 1};
-  if (platform::store::ImportWithKey(entry, id.key.get()) != platform::store::ImportResult::kOk) {
-    throw std::runtime_error("store import");
-  }
+  StoredCertSpec spec;
+  spec.container = platform::store::NewContainerName();
+  spec.physical = physical;
+  AddStoreCert(id.made, spec);
 }
 
 CertRecord RecordOf(const RsaIdentity& id) {
