@@ -40,6 +40,8 @@ class File {
 };
 
 // The whole of a file; withNul adds a terminating 0 byte after the data.
+// The whole-file forms hand their data on with 32-bit lengths: a file of
+// 2 GiB or more gives -10101040, as a buffer that cannot be had.
 int ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, bool withNul = false);
 
 // True when both names lead to the same file (device and inode).
