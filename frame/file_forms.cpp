@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cstdint>
 #include <new>
 
 #include "frame/error_codes.h"
@@ -58,7 +57,7 @@ int ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, bool withN
   if (int rc = file.OpenInput(path)) return rc;
   const int64_t size = file.Size();
   if (size < 0) return err::kOpenFile;
-  if (size >= INT32_MAX) return err::kEmptyFile;
+  if (static_cast<uint64_t>(size) > kMaxWholeFileSize) return err::kEmptyFile;
   try {
     out.assign(static_cast<size_t>(size) + (withNul ? 1 : 0), 0);
   } catch (const std::bad_alloc&) {

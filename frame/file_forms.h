@@ -39,9 +39,11 @@ class File {
   FILE* f_ = nullptr;
 };
 
-// The whole of a file; withNul adds a terminating 0 byte after the data.
-// The whole-file forms hand their data on with 32-bit lengths: a file of
-// 2 GiB or more gives -10101040, as a buffer that cannot be had.
+// Largest input file the file forms take whole (their lengths are 32-bit).
+inline constexpr uint64_t kMaxWholeFileSize = 0xFFFFFFFFull;
+
+// The whole of a file; withNul adds a terminating 0 byte after the data.  A
+// file larger than kMaxWholeFileSize is refused with -10101040.
 int ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, bool withNul = false);
 
 // True when both names lead to the same file (device and inode).
