@@ -126,7 +126,9 @@ TEST_F(RsaEnvelopes, ChunkBoundaries) {
     EXPECT_EQ(t.field.substr(std::to_string(length).size()), std::string(8 - std::to_string(length).size(), '\0'));
     const size_t blocks = length ? (t.blocks.size() + length - 1) / length : 0;
     EXPECT_EQ(blocks, (size + 999) / 1000) << size;
-    if (size > 0) EXPECT_EQ(OpensslDecrypt(FromBase64Text(t.blocks.substr(0, length))), data.substr(0, 1000));
+    if (size > 0) {
+      EXPECT_EQ(OpensslDecrypt(FromBase64Text(t.blocks.substr(0, length))), data.substr(0, 1000));
+    }
 
     EXPECT_EQ(DecryptEnvelopEx(File("env").c_str(), File("plain").c_str()), 0) << size;
     EXPECT_EQ(ReadFile(File("plain")), data);
