@@ -1,8 +1,6 @@
 #include "devices/softskf/store.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -130,22 +128,7 @@ std::vector<std::string> SubDirs(const std::string& dir) {
 std::optional<Bytes> ReadBytes(const std::string& path) { return platform::ReadFileBytes(path); }
 
 bool WriteBytes(const std::string& path, const Bytes& bytes) {
-  const std::string temp = path + ".tmp";
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  bool ok = done == bytes.size() && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-    unlink(temp.c_str());
-    return false;
-  }
-  return true;
+  return platform::WriteFileBytes(path, bytes.data(), bytes.size());
 }
 
 }  // namespace softskf
