@@ -6,7 +6,7 @@
 #include "codecs/base64.h"
 #include "frame/export_guard.h"
 #include "frame/log.h"
-#include "frame/whole_file.h"
+#include "frame/file_forms.h"
 #include "keysign.h"
 #include "sm2/gm/gm_signature.h"
 #include "sm2/session_sign.h"
@@ -32,7 +32,7 @@ int SignFile(const char* srcFile, ECCSIGNATUREBLOB& blob) {
   SessionDigest digest;
   if (digest.Begin(HashChoice::kBySetting) != 0) return -1;
   std::vector<uint8_t> bytes;
-  if (int code = frame::ReadWholeFile(srcFile, bytes); code != 0) return Failed(code);
+  if (int code = frame::ReadWholeFile(srcFile ? srcFile : "", bytes); code != 0) return Failed(code);
   std::vector<BYTE> hash;
   if (digest.Compute(bytes.data(), static_cast<ULONG>(bytes.size()), hash) != 0) return -1;
   bytes.clear();
@@ -90,13 +90,9 @@ extern "C" KEYSIGN_API void SM2SignEx(const char* srcFile, const char* outFile, 
     ECCSIGNATUREBLOB blob;
     if (SignFile(srcFile, blob) != 0) return;
     const std::string text = Base64Text(&blob, sizeof blob);
-    if (outFile && *outFile) {
-      if (int code = frame::WriteWholeFile(outFile, text.data(), text.size()); code != 0) {
-        Failed(code);
-        return;
-      }
-    } else {
-      out = text;
+    if (int code = frame::WriteResultText(outFile ? outFile : "", text, out); code != 0) {
+      Failed(code);
+      return;
     }
     frame::SetLastError(0);
   });
@@ -124,7 +120,8 @@ extern "C" KEYSIGN_API void GMSM2SignEx(const char* srcFile, const char* outFile
     if (SignFile(srcFile, blob) != 0 || SignatureDerText(blob, text) != 0) return;
     out = text;
     if (outFile && *outFile) {
-      if (int code = frame::WriteWholeFile(outFile, text.data(), text.size()); code != 0) {
+      CString ignored;
+      if (int code = frame::WriteResultText(outFile, text, ignored); code != 0) {
         Failed(code);
         return;
       }

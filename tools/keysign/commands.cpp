@@ -10,6 +10,8 @@ int RunError(const Args& args);
 int RunHs(const Args& args);
 int RunDevices(const Args& args);
 int RunToken(const Args& args);
+int RunSm2(const Args& args);
+int RunDemo(const Args& args);
 int RunDemoSetup(const Args& args);
 int RunDigest(const Args& args);
 int RunJson(const Args& args);
@@ -29,6 +31,11 @@ const std::vector<Command>& Commands() {
        RunDevices},
       {"token", "token init|gen|import-cert|list|write-file|read-file ...   the software SKF token (token --help)",
        RunToken},
+      {"sm2",
+       "sm2 sign --dn DN [--pin-file F] (--text T | --in FILE) [--der] [--out FILE] | sm2 hash --dn DN (--text T | --in FILE)"
+       "   SM2 signatures and SM3 digests on a key",
+       RunSm2},
+      {"demo", "demo [--pin-file F]     signs a text with SM2 on the demo token and checks it with OpenSSL", RunDemo},
       {"demo-setup", "demo-setup [--user-pin PIN] [--admin-pin PIN] [--force]   a demo CA and a provisioned token",
        RunDemoSetup},
       {"digest", "digest --md5|--sm3|--sha256 FILE   the digest of a file (- for stdin) in hexadecimal",
