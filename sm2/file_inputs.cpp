@@ -1,11 +1,11 @@
 #include "sm2/file_inputs.h"
 
 #include "frame/error_codes.h"
-#include "frame/whole_file.h"
+#include "frame/file_forms.h"
 #include "sm2/text_bytes.h"
 
 int ReadInputFile(const char* path, bool refuseEmpty, std::vector<uint8_t>& bytes) {
-  if (int code = frame::ReadWholeFile(path, bytes); code != 0) return code;
+  if (int code = frame::ReadWholeFile(path ? path : "", bytes); code != 0) return code;
   return refuseEmpty && bytes.empty() ? err::kEmptyFile : 0;
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-// An input file read whole (frame::ReadWholeFile); with refuseEmpty an empty
+// An input file read whole (frame::ReadWholeFile; NULL names no file); with refuseEmpty an empty
 // file is -10101040.  0 or the code.
 int ReadInputFile(const char* path, bool refuseEmpty, std::vector<uint8_t>& bytes);
 

@@ -5,7 +5,7 @@
 
 #include "frame/export_guard.h"
 #include "frame/log.h"
-#include "frame/whole_file.h"
+#include "frame/file_forms.h"
 #include "keysign.h"
 #include "sm2/file_inputs.h"
 #include "sm2/gm_sign.h"
@@ -35,15 +35,7 @@ void SignFile(BYTE detached, const char* dn, const char* srcFile, CertRecord* re
   CString text;
   SM2SignToP7(detached, dn, bytes.data(), static_cast<int>(bytes.size()), record, text);
   if (text.IsEmpty()) return;
-  if (!TextEmpty(outFile)) {
-    if (int code = frame::WriteWholeFile(outFile, text.GetString(), text.GetLength()); code != 0) {
-      frame::SetLastError(code);
-      return;
-    }
-  } else {
-    out = text;
-  }
-  frame::SetLastError(0);
+  frame::SetLastError(frame::WriteResultText(outFile ? outFile : "", text.str(), out));
 }
 
 // The BYTE forms: a session of their own, the text copied without a
