@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "keysign/records.h"
@@ -37,3 +38,10 @@ void StoreText(char (&field)[N], std::string_view text) {
 // Stores a certificate's Base64 text in rec->strCertBase64; false (and
 // nothing stored) when the text does not fit whole.
 bool StoreCertBase64(CertRecord* rec, std::string_view certB64);
+
+// The text of a record field up to its NUL, never past its width (a
+// caller's record need not be terminated).
+template <size_t N>
+std::string_view FieldText(const char (&field)[N]) {
+  return std::string_view(field, strnlen(field, N));
+}

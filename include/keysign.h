@@ -68,6 +68,13 @@ KEYSIGN_API int SM2VerifyDetachSign(const char* messageB64, const char* src, Cer
 KEYSIGN_API int SM2VerifyDetachSignEx(const char* messageB64, const char* messageFile, const char* srcFile,
                                       CertRecord* signer);
 
+/* Certificate choice */
+KEYSIGN_API int SetCertChooseType(int type);
+KEYSIGN_API int SetCertEx(const char* certType, const char* dn, const char* sn, const char* email,
+                          const char* dnIssuer, const char* certBase64, const char* alg, CertRecord* out);
+KEYSIGN_API int SetCert(const char* certType, const char* dn, const char* sn, const char* email,
+                        const char* dnIssuer, const char* certBase64, CertRecord* out);
+
 }
 
 #endif

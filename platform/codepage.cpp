@@ -44,8 +44,10 @@ std::optional<std::string> AnsiToUtf8(std::string_view ansi) { return ConvertTex
 
 std::optional<std::string> Utf8ToAnsi(std::string_view utf8) { return ConvertText(utf8, "UTF-8", kAnsiCodePage); }
 
-std::optional<std::u16string> AnsiToUtf16(std::string_view ansi) {
-  auto bytes = ConvertText(ansi, kAnsiCodePage, "UTF-16LE");
+namespace {
+
+std::optional<std::u16string> ToUtf16(std::string_view text, const char* from) {
+  auto bytes = ConvertText(text, from, "UTF-16LE");
   if (!bytes) return std::nullopt;
   std::u16string out(bytes->size() / 2, u'\0');
   for (size_t i = 0; i < out.size(); ++i) {
@@ -55,15 +57,25 @@ std::optional<std::u16string> AnsiToUtf16(std::string_view ansi) {
   return out;
 }
 
-std::optional<std::string> Utf16ToAnsi(std::u16string_view utf16) {
+std::optional<std::string> FromUtf16(std::u16string_view utf16, const char* to) {
   std::string bytes;
   bytes.reserve(utf16.size() * 2);
   for (char16_t c : utf16) {
     bytes += static_cast<char>(c & 0xFF);
     bytes += static_cast<char>(c >> 8);
   }
-  return ConvertText(bytes, "UTF-16LE", kAnsiCodePage);
+  return ConvertText(bytes, "UTF-16LE", to);
 }
+
+}  // namespace
+
+std::optional<std::u16string> AnsiToUtf16(std::string_view ansi) { return ToUtf16(ansi, kAnsiCodePage); }
+
+std::optional<std::string> Utf16ToAnsi(std::u16string_view utf16) { return FromUtf16(utf16, kAnsiCodePage); }
+
+std::optional<std::u16string> Utf8ToUtf16(std::string_view utf8) { return ToUtf16(utf8, "UTF-8"); }
+
+std::optional<std::string> Utf16ToUtf8(std::u16string_view utf16) { return FromUtf16(utf16, "UTF-8"); }
 
 std::string Utf16ToAnsiLossy(std::u16string_view utf16) {
   if (auto whole = Utf16ToAnsi(utf16)) return *whole;

@@ -18,6 +18,8 @@ std::optional<std::string> AnsiToUtf8(std::string_view ansi);
 std::optional<std::string> Utf8ToAnsi(std::string_view utf8);
 std::optional<std::u16string> AnsiToUtf16(std::string_view ansi);
 std::optional<std::string> Utf16ToAnsi(std::u16string_view utf16);
+std::optional<std::u16string> Utf8ToUtf16(std::string_view utf8);
+std::optional<std::string> Utf16ToUtf8(std::u16string_view utf16);
 // As Utf16ToAnsi, with "?" for each character (or lone surrogate) that the
 // code page does not hold.
 std::string Utf16ToAnsiLossy(std::u16string_view utf16);

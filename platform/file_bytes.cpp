@@ -1,8 +1,10 @@
 #include "platform/file_bytes.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace platform {
@@ -37,6 +39,16 @@ bool WriteFileBytes(const std::string& path, const void* data, size_t size) {
     return false;
   }
   return true;
+}
+
+bool MakePrivateDirs(const std::string& path) {
+  struct stat st {};
+  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    const std::string part = path.substr(0, slash);
+    if (!part.empty() && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) break;
+  }
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace platform

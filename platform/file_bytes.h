@@ -15,4 +15,8 @@ std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& path);
 // flushed to disk and renamed over it; false when any step fails.
 bool WriteFileBytes(const std::string& path, const void* data, size_t size);
 
+// Makes a folder and the folders above it that are missing, each new one of
+// mode 0700; false when the path is not a folder afterwards.
+bool MakePrivateDirs(const std::string& path);
+
 }  // namespace platform

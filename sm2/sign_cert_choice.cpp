@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "certs/cert_choice.h"
 #include "frame/last_error.h"
 
 int RequireCertificate(const CertRecord* rec) {
@@ -13,7 +14,8 @@ int RequireCertificate(const CertRecord* rec) {
 int ChooseSigningCertificate(const char* dn, CertRecord* rec) {
   if (dn && *dn) {
     std::memset(rec, 0, sizeof *rec);
-    // The silent chooser of the certificate store is wired here once it is in.
+    // Its result is not looked at: the record tells.
+    ChooseCertForCall("SC", dn, "", "SM2", rec);
   }
   return RequireCertificate(rec);
 }

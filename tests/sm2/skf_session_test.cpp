@@ -108,6 +108,20 @@ INSTANTIATE_TEST_SUITE_P(
                  err::kOpenContainer, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(SkfSessionTest, ASubjectDnChoosesTheSigningCertificate) {
+  CertRecord rec{};
+  std::strcpy(rec.strCertDN, "left over");
+  ASSERT_EQ(SM2SignInitForPIN(kDemoPin, "keysign demo user", &rec), 0);
+  EXPECT_EQ(std::string(rec.strCertBase64), token_.signCertB64);
+  EXPECT_EQ(std::string(rec.strCertDN), "CN=keysign demo user,O=keysign demo,C=CN");
+  EXPECT_EQ(rec.certType, 2);
+  g_lastError = 0;
+  EXPECT_EQ(SM2SignInit("CN=nobody", &rec), -1);
+  EXPECT_EQ(g_lastError, err::kCertNotFound);
+  EXPECT_EQ(rec.strCertBase64[0], '\0') << "zero-filled before the choice";
+  ExpectClosed();
+}
+
 TEST_F(SkfSessionTest, OpenersRefuseWhatTheyCannotOpen) {
   CertRecord empty{};
   g_lastError = 0;

@@ -217,13 +217,21 @@ TEST_F(Sm2SignTest, GetHashByteChecksItsArgumentsAndOpensItsOwnSession) {
   EXPECT_EQ(GetHashBYTE("", data, 3, nullptr, &length), -1);
   EXPECT_EQ(g_lastError, err::kCertNotFound) << "an empty dn chooses nothing";
 
-  // With a record of its own the walk runs; through the session of the
-  // caller, the digest is the same.
+  // The subject's certificate is chosen into a record of its own; the
+  // digest equals GetHash's through a caller's session, and the session is
+  // closed again.
   OpenWithPin();
   CString expected;
   GetHash("abc", expected);
-  SM2SignFinal();
   ASSERT_EQ(expected.str().size(), 44u);
+  EXPECT_EQ(GetHashBYTE("keysign demo user", data, 3, nullptr, &length), 0);
+  EXPECT_EQ(length, 44);
+  EXPECT_FALSE(g_skfSession.loaded());
+  std::string buffer(64, '#');
+  length = 0;
+  EXPECT_EQ(GetHashBYTE("CN=keysign demo user,O=keysign demo,C=CN", data, 3, buffer.data(), &length), 0);
+  EXPECT_EQ(buffer, expected.str() + std::string(20, '#'));
+  EXPECT_EQ(token_.OpenHandles(), 0u);
 }
 
 TEST_F(Sm2SignTest, GmSignhashSignsTheGivenDigest) {

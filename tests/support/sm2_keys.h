@@ -2,6 +2,8 @@
 // SM2 signing and verification (user ID "1234567812345678").
 #pragma once
 
+#include "support/bytes.h"
+
 #include <openssl/evp.h>
 
 #include <cstdint>
@@ -11,7 +13,6 @@
 
 namespace testsupport {
 
-using Bytes = std::vector<uint8_t>;
 
 struct PkeyFree {
   void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
@@ -64,7 +65,5 @@ Bytes RandomBytes(size_t n);
 // Runs of blanks as one blank (for matching `openssl asn1parse` lines).
 std::string SqueezeSpaces(const std::string& text);
 
-// Hexadecimal text to bytes.
-Bytes FromHex(const std::string& hex);  // defined beside the token helpers (softskf.cpp)
 
 }  // namespace testsupport

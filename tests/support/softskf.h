@@ -2,6 +2,8 @@
 // $KEYSIGN_HOME of its own, with helpers for OpenSSL peer checks.
 #pragma once
 
+#include "support/bytes.h"
+
 #include <openssl/evp.h>
 
 #include <memory>
@@ -14,7 +16,6 @@
 
 namespace testsupport {
 
-using Bytes = std::vector<uint8_t>;
 
 struct PkeyFree {
   void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
@@ -58,6 +59,5 @@ ECCSIGNATUREBLOB SignatureBlob(const Bytes& der);
 // The GM/T 0009 ciphertext SEQUENCE (C1C3C2) of a cipher blob, and back.
 Bytes CipherDer(const ECCCIPHERBLOB* blob);
 std::vector<uint8_t> CipherBlob(const Bytes& der);  // 256 bytes
-Bytes FromHex(const std::string& hex);
 
 }  // namespace testsupport

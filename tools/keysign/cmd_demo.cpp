@@ -2,15 +2,12 @@
 // none, then signs a text with SM2 on it through the session exports and
 // checks the signatures with OpenSSL's SM2.  The PIN comes from a file and
 // is never shown.
-#include <openssl/pem.h>
 #include <openssl/rand.h>
-#include <openssl/x509.h>
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include "certs/cert_record.h"
 #include "codecs/base64.h"
 #include "platform/home.h"
 #include "sm2/gm/gm_signature.h"
@@ -24,7 +21,7 @@ int RunDemoSetup(const Args& args);
 
 namespace {
 
-constexpr char kProvider[] = "SoftSKF Cryptographic Service Provider";
+constexpr char kSubject[] = "keysign demo user";  // CN of the certificate demo-setup issues
 constexpr char kText[] = "keysign demo: SM2 signature on the key";
 
 bool Exists(const std::string& path) {
@@ -39,22 +36,6 @@ bool NewPinFile(const std::string& path, std::string& pin) {
   pin.clear();
   for (unsigned char r : random) pin += static_cast<char>('0' + r % 10);
   return WriteWholeFile(path, Bytes(pin.begin(), pin.end()), true);
-}
-
-std::optional<std::string> CertBase64(const std::string& pemPath) {
-  FILE* f = std::fopen(pemPath.c_str(), "r");
-  if (!f) return std::nullopt;
-  X509* cert = PEM_read_X509(f, nullptr, nullptr, nullptr);
-  std::fclose(f);
-  if (!cert) return std::nullopt;
-  unsigned char* der = nullptr;
-  const int n = i2d_X509(cert, &der);
-  X509_free(cert);
-  if (n <= 0) return std::nullopt;
-  CBase64Coder coder;
-  coder.Encode(der, static_cast<DWORD>(n));
-  OPENSSL_free(der);
-  return std::string(coder.EncodedText(), coder.EncodedLength());
 }
 
 std::string Decoded(const std::string& b64) {
@@ -73,9 +54,8 @@ int RunDemo(const Args& args) {
   if (!o.positional.empty()) return UsageError(self, "unexpected argument '" + o.positional[0] + "'");
   const std::string home = platform::KeysignHome();
   const std::string pinFile = o.Get("--pin-file").value_or(home + "/demo-ca/user-pin");
-  const std::string certPem = home + "/demo-ca/user-sign.pem";
 
-  if (!Exists(home + "/devices.json") || !Exists(certPem)) {
+  if (!Exists(home + "/devices.json") || !Exists(home + "/demo-ca/user-sign.pem")) {
     std::printf("provisioning the demo token in %s\n", home.c_str());
     std::string pin;
     mkdir(home.c_str(), 0700);
@@ -94,16 +74,8 @@ int RunDemo(const Args& args) {
     std::fprintf(stderr, "keysign demo: the demo token's PIN is not in %s (--pin-file FILE)\n", pinFile.c_str());
     return 1;
   }
-  const auto certB64 = CertBase64(certPem);
-  if (!certB64 || !StoreCertBase64(&r.rec, *certB64)) {
-    std::fprintf(stderr, "keysign demo: no certificate in %s\n", certPem.c_str());
-    return 1;
-  }
-  // The record as a chooser fills it: the signing certificate of the token's provider.
-  FillCertRecordFromBase64(certB64->c_str(), &r.rec);
-  r.rec.certType = 2;
-  r.rec.certAlg = 2;
-  StoreText(r.rec.strCSPname, kProvider);
+  // The main road: the subject's signing certificate, chosen silently.
+  r.dn = kSubject;
   r.text = kText;
 
   std::string raw, der;
@@ -120,8 +92,9 @@ int RunDemo(const Args& args) {
       blobDer.assign(encoded.begin(), encoded.end());
     }
   }
-  const bool rawOk = OpensslVerifiesSm2(*certB64, kText, blobDer);
-  const bool derOk = OpensslVerifiesSm2(*certB64, kText, Decoded(der));
+  const std::string certB64(r.rec.strCertBase64, strnlen(r.rec.strCertBase64, sizeof r.rec.strCertBase64));
+  const bool rawOk = OpensslVerifiesSm2(certB64, kText, blobDer);
+  const bool derOk = OpensslVerifiesSm2(certB64, kText, Decoded(der));
   std::printf("signer: %s\n", ToTerminal(r.rec.strCertDN).c_str());
   std::printf("text: %s\n", kText);
   std::printf("SM2Sign (128-byte r||s, Base64): %s\n", raw.c_str());

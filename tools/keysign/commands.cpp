@@ -15,6 +15,9 @@ int RunDemo(const Args& args);
 int RunDemoSetup(const Args& args);
 int RunDigest(const Args& args);
 int RunJson(const Args& args);
+int RunStore(const Args& args);
+int RunCerts(const Args& args);
+int RunChoose(const Args& args);
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
@@ -41,6 +44,17 @@ const std::vector<Command>& Commands() {
       {"digest", "digest --md5|--sm3|--sha256 FILE   the digest of a file (- for stdin) in hexadecimal",
        RunDigest},
       {"json", "json FILE               parses a JSON file (- for stdin) and writes it again", RunJson},
+      {"store",
+       "store import FILE.p12|FILE.pfx [--provider NAME] [--container NAME] [--password-file FILE]\n"
+       "      [--physical NAME]   a certificate with its private key into the user's store\n"
+       "  keysign store list      the certificates of the store, numbered\n"
+       "  keysign store remove N  removes certificate N (its key container stays)",
+       RunStore},
+      {"certs", "certs [--type SC|EC] [--alg SM2|RSA] [--dn TEXT]   the certificates the chooser sees", RunCerts},
+      {"choose",
+       "choose [--type SC|EC] [--alg SM2|RSA] [--dn TEXT] [--sn HEX] [--email TEXT] [--cert BASE64] [--silent]\n"
+       "      chooses a certificate as SetCertEx does (--silent: a single match without the dialog)",
+       RunChoose},
   };
   return commands;
 }
