@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -14,6 +15,7 @@
 #include "frame/last_error.h"
 #include "keysign.h"
 #include "platform/ui/scripted.h"
+#include "resources/resource.h"
 #include "sm2/gm/gm_signed_data.h"
 #include "sm2/signer_record.h"
 #include "sm2/skf_session.h"
@@ -39,14 +41,18 @@ std::string Field(const char* field) { return std::string(field); }
 
 class SignedDataTest : public ::testing::Test {
  protected:
+  // The text forms log into the current directory: the test's own.
   void SetUp() override {
     g_hashAlgorithm = "SHA1RSA";
     rec_ = token_.SigningRecord();
+    ASSERT_NE(getcwd(previous_, sizeof previous_), nullptr);
+    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
   }
   void TearDown() override {
     SM2SignFinal();
     g_hashAlgorithm = "SHA1RSA";
     EXPECT_EQ(token_.OpenHandles(), 0u) << "handles left open";
+    EXPECT_EQ(chdir(previous_), 0);
   }
   void Open() { ASSERT_EQ(SM2SignInitForPIN(kDemoPin, "", &rec_), 0); }
 
@@ -77,6 +83,7 @@ class SignedDataTest : public ::testing::Test {
   testsupport::DemoToken token_;
   testsupport::TempDir dir_;
   CertRecord rec_{};
+  char previous_[4096] = {};
 };
 
 TEST_F(SignedDataTest, AttachedMessagesParseAndVerifyWithOpenssl) {
@@ -151,9 +158,6 @@ TEST_F(SignedDataTest, MessagesMadeUnderSha1VerifyWithSha1) {
 }
 
 TEST_F(SignedDataTest, TextFormsLogTwoLinesAlsoWithoutASession) {
-  char previous[4096];
-  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-  ASSERT_EQ(chdir(dir_.path().c_str()), 0);
   CString kept("kept");
   g_lastError = -5;
   SM2AttachSign("CN=nobody", "no session", &rec_, kept);
@@ -162,7 +166,6 @@ TEST_F(SignedDataTest, TextFormsLogTwoLinesAlsoWithoutASession) {
   Open();
   CString out;
   SM2DetachSign("CN=somebody", "abc", &rec_, out);
-  ASSERT_EQ(chdir(previous), 0);
 
   const std::time_t now = std::time(nullptr);
   const std::tm* t = std::localtime(&now);
@@ -323,6 +326,34 @@ TEST_F(SignedDataTest, ByteFormsWithoutACertificateWriteNothing) {
   }
 }
 
+TEST_F(SignedDataTest, ByteFormsChooseSignAndCopyExactlyTheText) {
+  struct Form {
+    int (*sign)(const char*, const BYTE*, int, BYTE*);
+    bool detached;
+  };
+  for (const Form& form : {Form{GMSM2AttachSignBYTE, false}, Form{GMSM2DetachSignBYTE, true}}) {
+    ScriptedDialogs dialogs;  // the key asks for the PIN at the first signature of a session
+    dialogs.Next(IDD_INPUT_PIN).Type(IDC_PIN, kDemoPin).Click(IDOK);
+    std::vector<BYTE> buffer(4096, 0xEE);
+    g_lastError = -1;
+    ASSERT_EQ(form.sign("keysign demo user", reinterpret_cast<const BYTE*>("abc"), 3, buffer.data()), 0);
+    EXPECT_EQ(g_lastError, 0);
+    EXPECT_FALSE(g_skfSession.loaded());
+    size_t length = 0;
+    while (length < buffer.size() && buffer[length] != 0xEE) ++length;
+    const std::string text(buffer.begin(), buffer.begin() + static_cast<long>(length));
+    EXPECT_EQ(length % 4, 0u);
+    EXPECT_EQ(length, (Decoded(text).size() + 2) / 3 * 4);
+    EXPECT_EQ(std::vector<BYTE>(buffer.begin() + static_cast<long>(length), buffer.end()),
+              std::vector<BYTE>(buffer.size() - length, 0xEE));
+    EXPECT_TRUE(OpensslVerifiesMessage(text, "abc"));
+    CertRecord signer{};
+    EXPECT_EQ(form.detached ? SM2VerifyDetachSign(text.c_str(), "abc", &signer) : SM2VerifyAttachSign(text.c_str(), &signer),
+              0);
+    EXPECT_EQ(Field(signer.strCertDN), "keysign demo user");
+  }
+}
+
 // Signer records from certificates of several forms.
 struct SignerCase {
   const char* name;
@@ -336,7 +367,23 @@ struct SignerCase {
 
 void PrintTo(const SignerCase& c, std::ostream* os) { *os << c.name; }
 
-class SignerRecords : public ::testing::TestWithParam<SignerCase> {};
+// Dates are local: the cases are written for Shanghai.
+class SignerRecords : public ::testing::TestWithParam<SignerCase> {
+ protected:
+  void SetUp() override {
+    const char* tz = std::getenv("TZ");
+    savedTz_ = tz ? tz : "";
+    setenv("TZ", "Asia/Shanghai", 1);
+    tzset();
+  }
+  void TearDown() override {
+    setenv("TZ", savedTz_.c_str(), 1);
+    tzset();
+  }
+
+ private:
+  std::string savedTz_;
+};
 
 TEST_P(SignerRecords, FieldsFromTheCertificate) {
   const SignerCase& c = GetParam();
