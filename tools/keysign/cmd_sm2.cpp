@@ -1,5 +1,5 @@
 // keysign sm2 sign|hash: SM2 signatures and SM3 digests on a key, through
-// the session exports.
+// the session exports (verify and p7 in cmd_sm2_check.cpp).
 #include <cstdio>
 #include <vector>
 
@@ -54,9 +54,12 @@ int Hash(const Command& self, const Options& o) {
 
 }  // namespace
 
+int RunSm2Check(const Command& self, const Args& args);
+
 int RunSm2(const Args& args) {
   const Command& self = CommandNamed("sm2");
-  if (args.empty()) return UsageError(self, "sign or hash?");
+  if (args.empty()) return UsageError(self, "sign, hash, verify or p7?");
+  if (int rc = RunSm2Check(self, args); rc >= 0) return rc;
   Options o;
   std::string why;
   const Args rest(args.begin() + 1, args.end());
@@ -67,7 +70,7 @@ int RunSm2(const Args& args) {
     if (o.Has("--der") || o.Get("--out") || o.Get("--pin-file")) return UsageError(self, "hash takes --dn and --text or --in");
     return Hash(self, o);
   }
-  return UsageError(self, "sign or hash?");
+  return UsageError(self, "sign, hash, verify or p7?");
 }
 
 }  // namespace cli
