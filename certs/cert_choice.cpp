@@ -72,7 +72,7 @@ int AlgorithmCode(const std::string& alg) {
 }
 
 bool MatchesCriteria(const CertRecord& rec, const CertCriteria& c) {
-  const std::string_view subject = FieldText(rec.strCertDN);
+  const std::string subject = FieldText(rec.strCertDN);
   return (c.usage == 0 || c.usage == rec.certType || rec.certType == -1) &&
          (c.algorithm == 0 || c.algorithm == rec.certAlg) &&
          (c.dn.empty() || c.dn == subject ||

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "keysign/records.h"
@@ -39,9 +40,9 @@ void StoreText(char (&field)[N], std::string_view text) {
 // nothing stored) when the text does not fit whole.
 bool StoreCertBase64(CertRecord* rec, std::string_view certB64);
 
-// The text of a record field up to its NUL, never past its width (a
-// caller's record need not be terminated).
+// The text of a record field, read no further than the field's width (a
+// caller-filled field need not hold its NUL).
 template <size_t N>
-std::string_view FieldText(const char (&field)[N]) {
-  return std::string_view(field, strnlen(field, N));
+std::string FieldText(const char (&field)[N]) {
+  return std::string(field, strnlen(field, N));
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "certs/cert_record.h"
 #include "certs/skf_library.h"
 #include "codecs/json.h"
 #include "platform/module.h"
@@ -10,11 +11,6 @@
 namespace {
 
 using GetDevListFn = int (*)(char* buffer, int* length);
-
-template <size_t N>
-std::string FieldText(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
-}
 
 // Copies a string member into a zeroed field; false when it does not fit
 // with its terminator.  Reading a member that is not a string throws.

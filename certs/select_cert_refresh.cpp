@@ -1,0 +1,53 @@
+#include "certs/select_cert_refresh.h"
+
+#include <cstring>
+
+#include "certs/cert_fields.h"
+#include "certs/cert_names.h"
+#include "certs/cert_record.h"
+#include "certs/skf_device_serial.h"
+#include "codecs/base64.h"
+#include "platform/cert_store.h"
+
+namespace {
+
+constexpr char kSm2WithSm3[] = "1.2.156.10197.1.501";
+constexpr char kHaiTaiProvider[] = "QOVA-HaiTai Cryptographic Service Provider";
+
+}  // namespace
+
+std::optional<CertRecord> StoreCertRecord(PCCERT_CONTEXT cert, int mode) {
+  if (!cert || !cert->pCertInfo) return std::nullopt;
+  const int certType = KeyUsageClass(cert);
+  if (mode > 0 && certType != mode && certType != -1) return std::nullopt;
+
+  CertRecord rec{};
+  CBase64Coder coder;
+  coder.Encode(cert->pbCertEncoded, cert->cbCertEncoded);
+  // A certificate cut to the field would be another certificate.
+  if (!StoreCertBase64(&rec, std::string_view(coder.EncodedText(), coder.EncodedLength()))) return std::nullopt;
+  // Serial, e-mail (1.2.840.113549.1.9.1) and dates as every filler of the
+  // record gives them; subject and issuer as their CN values.
+  FillCertRecordFromBase64(rec.strCertBase64, &rec);
+  rec.certType = certType;
+  const char* sigAlg = cert->pCertInfo->SignatureAlgorithm.pszObjId;
+  rec.certAlg = (sigAlg && std::strcmp(sigAlg, kSm2WithSm3) == 0) ? 2 : 1;
+  StoreText(rec.strCertDN, SubjectAttribute(cert, "2.5.4.3").str());
+  StoreText(rec.strIssuerDN, IssuerAttribute(cert, "2.5.4.3").str());
+  CString provider = CspNameOfCert(cert);
+  if (provider.Find("HaiTai") >= 0) provider = kHaiTaiProvider;
+  StoreText(rec.strCSPname, provider.str());
+  StoreText(rec.strDevKeyID, SkfDeviceSerialForCert(provider, FieldText(rec.strCertSN)).str());
+  return rec;
+}
+
+bool ReadMyStoreForRefresh(int mode, std::vector<CertRecord>& out) {
+  platform::CertStorePtr store(
+      CertOpenStore(CERT_STORE_PROV_SYSTEM_REGISTRY_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, u"MY"));
+  if (!store) return false;
+  for (PCCERT_CONTEXT cert = CertEnumCertificatesInStore(store.get(), nullptr); cert;
+       cert = CertEnumCertificatesInStore(store.get(), cert)) {
+    if (auto rec = StoreCertRecord(cert, mode)) out.push_back(*rec);
+  }
+  return true;
+}
