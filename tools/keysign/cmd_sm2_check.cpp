@@ -12,6 +12,9 @@
 #include "tools/keysign/token_client.h"
 
 namespace cli {
+
+int SignCommand(const Command& self, const Options& o, bool message);
+
 namespace {
 
 // A certificate file (PEM or DER) as Base64 of its DER.
@@ -67,33 +70,6 @@ int Verify(const Command& self, const Args& args) {
   return 0;
 }
 
-int SignMessage(const Command& self, const Options& o) {
-  SignRequest r;
-  r.dn = FromTerminal(o.Get("--dn").value_or(""));
-  if (r.dn.empty()) return UsageError(self, "p7 sign takes --dn");
-  if (!OneOf(o, "--text", "--in")) return UsageError(self, "give one of --text and --in");
-  if (auto pinFile = o.Get("--pin-file")) {
-    r.pin = ReadPinFile(*pinFile);
-    if (!r.pin) return 1;
-  }
-  r.message = true;
-  r.detached = o.Has("--detached");
-  r.text = FromTerminal(o.Get("--text").value_or(""));
-  r.file = o.Get("--in").value_or("");
-  r.outFile = o.Get("--out").value_or("");
-  std::string message;
-  if (SignOnKey(r, message) != 0) return 1;
-  if (!r.outFile.empty() && r.file.empty()) {
-    if (!WriteWholeFile(r.outFile, Bytes(message.begin(), message.end()))) {
-      std::fprintf(stderr, "keysign sm2: cannot write %s\n", r.outFile.c_str());
-      return 1;
-    }
-  } else if (!message.empty()) {
-    std::printf("%s\n", message.c_str());
-  }
-  return 0;
-}
-
 int VerifyMessageCommand(const Command& self, const Options& o) {
   if (!OneOf(o, "--msg", "--msg-file")) return UsageError(self, "give one of --msg and --msg-file");
   const std::string msg = o.Get("--msg").value_or("");
@@ -125,7 +101,7 @@ int P7(const Command& self, const Args& args) {
   if (!o.positional.empty()) return UsageError(self, "unexpected argument '" + o.positional[0] + "'");
   if (args[0] == "sign") {
     if (o.Get("--msg") || o.Get("--msg-file")) return UsageError(self, "p7 sign makes the message");
-    return SignMessage(self, o);
+    return SignCommand(self, o, true);
   }
   if (args[0] == "verify") {
     if (o.Get("--dn") || o.Get("--pin-file") || o.Get("--out")) return UsageError(self, "p7 verify needs no key");
