@@ -10,6 +10,7 @@
 #include "frame/export_guard.h"
 #include "keysign.h"
 #include "platform/module_state.h"
+#include "platform/ui/dialog.h"
 
 int g_certChooseType = 0;
 
@@ -38,7 +39,7 @@ int Choose(const CertCriteria& criteria, CertRecord* out) {
     return 0;
   }
   CertRecord selected{};
-  if (RunSelectCertDialog(matches, criteria.usage, &selected) != kDialogOk) {
+  if (RunSelectCertDialog(matches, criteria.usage, &selected) != IDOK) {
     frame::SetLastError(err::kChooseCert);
     return -1;
   }
@@ -76,7 +77,7 @@ bool MatchesCriteria(const CertRecord& rec, const CertCriteria& c) {
   return (c.usage == 0 || c.usage == rec.certType || rec.certType == -1) &&
          (c.algorithm == 0 || c.algorithm == rec.certAlg) &&
          (c.dn.empty() || c.dn == subject ||
-          c.dn == DnAttributeValue(CString(std::string(subject)), "CN=").str()) &&
+          c.dn == DnAttributeValue(CString(subject), "CN=").str()) &&
          (c.sn.empty() || c.sn == FieldText(rec.strCertSN)) && (c.email.empty() || c.email == FieldText(rec.strEmail)) &&
          (c.certBase64.empty() || c.certBase64 == FieldText(rec.strCertBase64));
 }

@@ -14,10 +14,6 @@ extern int g_certChooseType;
 // Results of the choosers beside 0 (chosen) and -1 (no match or cancel).
 inline constexpr int kNoCandidate = -102;
 
-// Dialog results.
-inline constexpr int kDialogOk = 1;
-inline constexpr int kDialogCancel = 2;
-
 struct CertCriteria {
   int usage = 0;      // 0 any, 1 encryption, 2 signature
   int algorithm = 0;  // 0 any, 1 RSA, 2 SM2
@@ -46,6 +42,6 @@ std::vector<CertRecord> CertCandidates();
 // reports an older code.
 int ChooseCertForCall(const char* certType, const char* dn, const char* sn, const char* alg, CertRecord* rec);
 
-// Runs the selection dialog over matches with the usage mode; on kDialogOk
-// *selected holds the picked record.
+// Runs the selection dialog over matches with the usage mode; its result,
+// and on IDOK *selected holds the picked record.
 int RunSelectCertDialog(const std::vector<CertRecord>& matches, int mode, CertRecord* selected);

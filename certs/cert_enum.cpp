@@ -140,8 +140,7 @@ int EnumAllCerts(std::vector<CertRecord>* out) {
   // The table is read by index: a walk never changes it.
   for (int i = 0; i < rows && static_cast<size_t>(i) < g_deviceTable.size(); ++i) {
     const DeviceRecord& row = g_deviceTable[static_cast<size_t>(i)];
-    EnumSkfCerts(std::string(row.strCSPname, strnlen(row.strCSPname, sizeof row.strCSPname)),
-                 std::string(row.strSM2DLLname, strnlen(row.strSM2DLLname, sizeof row.strSM2DLLname)), out);
+    EnumSkfCerts(FieldText(row.strCSPname), FieldText(row.strSM2DLLname), out);
   }
   EnumMyStoreCerts(out);
   return static_cast<int>(out->size());

@@ -75,6 +75,13 @@ KEYSIGN_API int SetCertEx(const char* certType, const char* dn, const char* sn, 
 KEYSIGN_API int SetCert(const char* certType, const char* dn, const char* sn, const char* email,
                         const char* dnIssuer, const char* certBase64, CertRecord* out);
 
+/* Certificate and key queries */
+KEYSIGN_API void GetCertInfo(int infoType, const char* oid, CertRecord* rec, CString& out);
+KEYSIGN_API int GetUselist(CString& out);
+KEYSIGN_API int CheckPfxCertInIE(const char* cn);
+KEYSIGN_API int CheckCA(void);
+KEYSIGN_API int GetHTDevcsforfirstdev(CString& out);
+
 }
 
 #endif

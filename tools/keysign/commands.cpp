@@ -18,6 +18,8 @@ int RunJson(const Args& args);
 int RunStore(const Args& args);
 int RunCerts(const Args& args);
 int RunChoose(const Args& args);
+int RunInfo(const Args& args);
+int RunUselist(const Args& args);
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
@@ -60,6 +62,12 @@ const std::vector<Command>& Commands() {
        "choose [--type SC|EC] [--alg SM2|RSA] [--dn TEXT] [--sn HEX] [--email TEXT] [--cert BASE64] [--silent]\n"
        "      chooses a certificate as SetCertEx does (--silent: a single match without the dialog)",
        RunChoose},
+      {"info",
+       "info --type N [--oid OID] CERTFILE   field N of a PEM or DER certificate as GetCertInfo gives it:\n"
+       "      0 subject, 1 issuer, 2 serial, 3 version, 4 e-mail, 5 not before, 6 not after,\n"
+       "      7 the extension --oid, 8 Base64, 9 device serial (empty for a file)",
+       RunInfo},
+      {"uselist", "uselist                 every reachable certificate as GetUselist lists them", RunUselist},
   };
   return commands;
 }
