@@ -12,7 +12,6 @@
 #include "devices/hskey/hs_provision.h"
 #include "platform/module.h"
 #include "tools/keysign/cli.h"
-#include "tools/keysign/token_client.h"
 
 namespace cli {
 namespace {
