@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -102,6 +103,11 @@ std::optional<Bytes> ReadWholeFile(const std::string& path) { return platform::R
 bool WriteWholeFile(const std::string& path, const Bytes& bytes, bool secret) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, secret ? 0600 : 0644);
   if (fd < 0) return false;
+  // A secret written over an older file does not keep that file's mode.
+  if (secret && fchmod(fd, 0600) != 0) {
+    close(fd);
+    return false;
+  }
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
