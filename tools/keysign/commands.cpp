@@ -10,10 +10,14 @@ int RunError(const Args& args);
 int RunHs(const Args& args);
 int RunDevices(const Args& args);
 int RunToken(const Args& args);
+int RunSm2(const Args& args);
+int RunDemo(const Args& args);
 int RunDemoSetup(const Args& args);
 int RunDigest(const Args& args);
 int RunJson(const Args& args);
 int RunStore(const Args& args);
+int RunCerts(const Args& args);
+int RunChoose(const Args& args);
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
@@ -30,6 +34,11 @@ const std::vector<Command>& Commands() {
        RunDevices},
       {"token", "token init|gen|import-cert|list|write-file|read-file ...   the software SKF token (token --help)",
        RunToken},
+      {"sm2",
+       "sm2 sign --dn DN [--pin-file F] (--text T | --in FILE) [--der] [--out FILE] | sm2 hash --dn DN (--text T | --in FILE)"
+       "   SM2 signatures and SM3 digests on a key",
+       RunSm2},
+      {"demo", "demo [--pin-file F]     signs a text with SM2 on the demo token and checks it with OpenSSL", RunDemo},
       {"demo-setup", "demo-setup [--user-pin PIN] [--admin-pin PIN] [--force]   a demo CA and a provisioned token",
        RunDemoSetup},
       {"digest", "digest --md5|--sm3|--sha256 FILE   the digest of a file (- for stdin) in hexadecimal",
@@ -41,6 +50,11 @@ const std::vector<Command>& Commands() {
        "  keysign store list      the certificates of the store, numbered\n"
        "  keysign store remove N  removes certificate N (its key container stays)",
        RunStore},
+      {"certs", "certs [--type SC|EC] [--alg SM2|RSA] [--dn TEXT]   the certificates the chooser sees", RunCerts},
+      {"choose",
+       "choose [--type SC|EC] [--alg SM2|RSA] [--dn TEXT] [--sn HEX] [--email TEXT] [--cert BASE64] [--silent]\n"
+       "      chooses a certificate as SetCertEx does (--silent: a single match without the dialog)",
+       RunChoose},
   };
   return commands;
 }
