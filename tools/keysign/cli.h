@@ -1,6 +1,7 @@
 // The keysign command-line tool: commands and their shared helpers.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,15 @@ using Args = std::vector<std::string>;
 
 struct Command {
   const char* name;
+  // Synopsis lines without the leading "keysign "; a line that starts with
+  // a blank continues the one before.
   const char* usage;
+  const char* summary;           // what the command does, for --help
   int (*run)(const Args& args);  // args after the command name
 };
+
+// Writes a synopsis, each of its lines after indent and "keysign ".
+void PrintUsage(std::FILE* out, const char* usage, const char* indent);
 
 // Every command of the tool.
 const std::vector<Command>& Commands();

@@ -17,29 +17,30 @@ int RunStore(const Args& args);
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
-      {"random", "random N [--base64]     N random bytes as hexadecimal (or Base64) text", RunRandom},
-      {"error", "error [CODE]            the message of an error code", RunError},
-      {"hs",
-       "hs init [--reader R] --pin PIN [--state N] [--retries N] [--dsn TEXT] [--serial HEX16]\n"
-       "  keysign hs import [--reader R] [--container C --pin PIN [--flags N] [--key PEM]\n"
-       "      [--sign-cert FILE] [--enc-cert FILE]] [--file40 FILE]   provision a stand-in HaiTai key",
-       RunHs},
+      {"random", "random N [--base64]", "N random bytes as hexadecimal (or Base64) text", RunRandom},
+      {"error", "error [CODE]", "the message of an error code", RunError},
+      {"digest", "digest --md5|--sm3|--sha256 FILE", "the digest of a file (- for stdin) in hexadecimal",
+       RunDigest},
+      {"json", "json FILE", "parses a JSON file (- for stdin) and writes it as the library does", RunJson},
       {"devices",
        "devices add --csp NAME --dll FILE [--devname-type T] [--devname N] [--decrypt-fn NAME]\n"
-       "  keysign devices list    the device table ($KEYSIGN_HOME/devices.json)",
-       RunDevices},
-      {"token", "token init|gen|import-cert|list|write-file|read-file ...   the software SKF token (token --help)",
-       RunToken},
-      {"demo-setup", "demo-setup [--user-pin PIN] [--admin-pin PIN] [--force]   a demo CA and a provisioned token",
-       RunDemoSetup},
-      {"digest", "digest --md5|--sm3|--sha256 FILE   the digest of a file (- for stdin) in hexadecimal",
-       RunDigest},
-      {"json", "json FILE               parses a JSON file (- for stdin) and writes it again", RunJson},
+       "devices list",
+       "adds a row to the device table ($KEYSIGN_HOME/devices.json) or lists it", RunDevices},
+      {"demo-setup", "demo-setup [--user-pin PIN] [--admin-pin PIN] [--force]",
+       "a demo CA and a provisioned software token", RunDemoSetup},
+      {"token", "token init|gen|import-cert|list|write-file|read-file ...",
+       "the software SKF token (keysign token --help)", RunToken},
+      {"hs",
+       "hs init [--reader R] --pin PIN [--state N] [--retries N] [--dsn TEXT] [--serial HEX16]\n"
+       "hs import [--reader R] [--container C --pin PIN [--flags N] [--key PEM]\n"
+       "    [--sign-cert FILE] [--enc-cert FILE]] [--file40 FILE]",
+       "provisions a stand-in HaiTai key", RunHs},
       {"store",
        "store import FILE.p12|FILE.pfx [--provider NAME] [--container NAME] [--password-file FILE]\n"
-       "      [--physical NAME]   a certificate with its private key into the user's store\n"
-       "  keysign store list      the certificates of the store, numbered\n"
-       "  keysign store remove N  removes certificate N (its key container stays)",
+       "    [--physical NAME]\n"
+       "store list\n"
+       "store remove N",
+       "the user's certificate store: import with the private key, list numbered, remove (keys stay)",
        RunStore},
   };
   return commands;
