@@ -63,3 +63,16 @@ CString ExtensionText(const CERT_INFO* info, CString oid) {
   const char* text = reinterpret_cast<const char*>(content->data());
   return CString(std::string(text, strnlen(text, content->size())));
 }
+
+CString LocalDateText(const FILETIME& utc, bool withClock) {
+  FILETIME local{};
+  SYSTEMTIME st{};
+  CString text;
+  if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &st)) return text;
+  if (withClock) {
+    text.Format("%d年%d月%d日 %d:%d:%d", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond);
+  } else {
+    text.Format("%d年%d月%d日", st.wYear, st.wMonth, st.wDay);
+  }
+  return text;
+}

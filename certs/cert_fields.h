@@ -4,6 +4,7 @@
 
 #include "platform/CString.h"
 #include "platform/crypt_cert.h"
+#include "platform/time.h"
 
 // By the first byte of the key-usage bits: 0x30 or 0x38 give 1 (encryption),
 // 0xC0 or 0x80 give 2 (signature); anything else, no key usage, or no bits
@@ -21,3 +22,8 @@ CString CertVersionText(const CERT_INFO* info);
 // its first NUL; "" when the value is not one whole TLV.  A missing
 // extension stores -10101034.
 CString ExtensionText(const CERT_INFO* info, CString oid);
+
+// A UTC time in local time as "%d年%d月%d日" (year, month, day), followed
+// by " %d:%d:%d" (hour, minute, second) with withClock; "" when it does not
+// convert.
+CString LocalDateText(const FILETIME& utc, bool withClock = false);

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
+#include "certs/cert_decode.h"
+#include "certs/cert_fields.h"
 #include "certs/cert_names.h"
-#include "certs/decoded_object.h"
 #include "codecs/base64.h"
 #include "codecs/hex.h"
-#include "frame/last_error.h"
 #include "platform/codepage.h"
 #include "platform/crypt_cert.h"
 
@@ -24,16 +24,6 @@ std::string SerialHex(const CRYPT_INTEGER_BLOB& serial) {
   BytesToHex(hex.data(), reinterpret_cast<const BYTE*>(bytes.data()), static_cast<int>(bytes.size()));
   hex.pop_back();
   return hex;
-}
-
-CString LocalDateText(const FILETIME& utc) {
-  FILETIME local{};
-  SYSTEMTIME st{};
-  CString text;
-  if (FileTimeToLocalFileTime(&utc, &local) && FileTimeToSystemTime(&local, &st)) {
-    text.Format("%d年%d月%d日", st.wYear, st.wMonth, st.wDay);
-  }
-  return text;
 }
 
 }  // namespace
@@ -55,27 +45,8 @@ bool StoreCertBase64(CertRecord* rec, std::string_view certB64) {
 }
 
 CString CertSerialFromBase64(CString certB64) {
-  if (certB64.IsEmpty()) {
-    frame::SetLastError(err::kCertNotFound);
-    return CString();
-  }
-  CBase64Coder coder;
-  coder.Decode(certB64.GetString());
-  auto info = DecodeObject<CERT_INFO>(X509_CERT_TO_BE_SIGNED, coder.DecodedData(), coder.DecodedLength());
-  switch (info.status) {
-    case DecodeStatus::kOk:
-      return CString(SerialHex(info.get()->SerialNumber));
-    case DecodeStatus::kSizeFailed:
-      frame::SetLastError(err::kBufferLength);
-      break;
-    case DecodeStatus::kNoMemory:
-      frame::SetLastError(err::kNoMemory);
-      break;
-    case DecodeStatus::kDecodeFailed:
-      frame::SetLastError(err::kFromBase64);
-      break;
-  }
-  return CString();
+  auto info = DecodeCertInfoFromBase64(certB64);
+  return info ? CString(SerialHex(info.get()->SerialNumber)) : CString();
 }
 
 void FillCertRecordFromBase64(CString certB64, CertRecord* rec) {

@@ -10,7 +10,7 @@ CString g_envelopeAlgorithm("DES3CBC");
 CString g_attachedSignContent;
 CString g_prvKeyDecryptName;
 CString g_cachedPinCert;
-CString g_cachedPin;
+SecretText g_cachedPin;
 std::vector<CaDllEntry> g_caDllTable;
 std::vector<DeviceRecord> g_deviceTable;
 

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "frame/secret_text.h"
 #include "keysign/records.h"
 #include "platform/CString.h"
 
@@ -11,6 +12,6 @@ extern CString g_envelopeAlgorithm;    // symmetric algorithm of the RSA envelop
 extern CString g_attachedSignContent;  // content of the last attached-signature verification
 extern CString g_prvKeyDecryptName;    // private-key decryption export of the chosen key library
 extern CString g_cachedPinCert;        // certificate the cached PIN was accepted for
-extern CString g_cachedPin;            // cached user PIN
+extern SecretText g_cachedPin;         // cached user PIN (wiped when replaced or unloaded)
 extern std::vector<CaDllEntry> g_caDllTable;
 extern std::vector<DeviceRecord> g_deviceTable;

@@ -24,6 +24,39 @@ KEYSIGN_API int GetErrorCode(void);
 KEYSIGN_API void GetErrorMessage(CString& out);
 KEYSIGN_API void GetMD5Base64(const char* dataB64, CString& out);
 
+/* The SKF session on a key */
+KEYSIGN_API int SM2SignInit(const char* dn, CertRecord* rec);
+KEYSIGN_API int SM2SignInitForPIN(const char* pin, const char* dn, CertRecord* rec);
+KEYSIGN_API int SM2SignLoginInit(const char* dn, CertRecord* rec);
+KEYSIGN_API int SM2SignFinal(void);
+KEYSIGN_API int SM2EncryptInit(void);
+KEYSIGN_API int SM2EncryptFinal(void);
+KEYSIGN_API int SM2DecryptInit(CertRecord* rec);
+KEYSIGN_API int SM2DecryptFinal(void);
+
+/* SM2 digests and signatures on the key */
+KEYSIGN_API void GetHash(const char* src, CString& out);
+KEYSIGN_API int GetHashBYTE(const char* dn, const BYTE* data, int len, char* outB64, int* outLen);
+KEYSIGN_API void SM2Sign(const char* src, CString& out);
+KEYSIGN_API void SM2SignEx(const char* srcFile, const char* outFile, CString& out);
+KEYSIGN_API void GMSM2Signhash(const char* hashB64, CString& out);
+KEYSIGN_API void GMSM2Sign(const char* src, CString& out);
+KEYSIGN_API void GMSM2SignEx(const char* srcFile, const char* outFile, CString& out);
+
+/* Certificate choice */
+KEYSIGN_API int SetCertChooseType(int type);
+KEYSIGN_API int SetCertEx(const char* certType, const char* dn, const char* sn, const char* email,
+                          const char* dnIssuer, const char* certBase64, const char* alg, CertRecord* out);
+KEYSIGN_API int SetCert(const char* certType, const char* dn, const char* sn, const char* email,
+                        const char* dnIssuer, const char* certBase64, CertRecord* out);
+
+/* Certificate and key queries */
+KEYSIGN_API void GetCertInfo(int infoType, const char* oid, CertRecord* rec, CString& out);
+KEYSIGN_API int GetUselist(CString& out);
+KEYSIGN_API int CheckPfxCertInIE(const char* cn);
+KEYSIGN_API int CheckCA(void);
+KEYSIGN_API int GetHTDevcsforfirstdev(CString& out);
+
 }
 
 #endif

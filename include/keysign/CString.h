@@ -79,19 +79,10 @@ class CString {
     s_.swap(out);
   }
 
-  /* Upper-cases ASCII letters; the trail bytes of double-byte characters
-     are left alone. */
-  CString& MakeUpper() {
-    for (size_t i = 0; i < s_.size(); ++i) {
-      unsigned char c = static_cast<unsigned char>(s_[i]);
-      if (IsLeadByte(c) && i + 1 < s_.size()) {
-        ++i;
-      } else if (c >= 'a' && c <= 'z') {
-        s_[i] = static_cast<char>(c - 'a' + 'A');
-      }
-    }
-    return *this;
-  }
+  /* Upper-cases (lower-cases) ASCII letters; the trail bytes of
+     double-byte characters are left alone. */
+  CString& MakeUpper() { return MapAscii('a', 'z', 'A' - 'a'); }
+  CString& MakeLower() { return MapAscii('A', 'Z', 'a' - 'A'); }
 
   /* Position of the first occurrence of sub at or after start that begins
      on a character boundary, or -1. */
@@ -123,6 +114,17 @@ class CString {
   }
 
  private:
+  CString& MapAscii(char first, char last, int shift) {
+    for (size_t i = 0; i < s_.size(); ++i) {
+      unsigned char c = static_cast<unsigned char>(s_[i]);
+      if (IsLeadByte(c) && i + 1 < s_.size()) {
+        ++i;
+      } else if (c >= first && c <= last) {
+        s_[i] = static_cast<char>(c + shift);
+      }
+    }
+    return *this;
+  }
   static bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
   size_t NextChar(size_t i) const {
     if (i >= s_.size()) return s_.size() + 1;

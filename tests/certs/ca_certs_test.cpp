@@ -2,7 +2,6 @@
 // libraries and their certificate files.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,30 +17,6 @@ namespace {
 
 using testsupport::CertSpec;
 using testsupport::MadeCert;
-
-class EnvGuard {
- public:
-  EnvGuard(const char* name, const std::string& value) : name_(name) {
-    const char* old = std::getenv(name);
-    had_ = old != nullptr;
-    if (old) saved_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~EnvGuard() {
-    if (had_) {
-      setenv(name_, saved_.c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  EnvGuard(const EnvGuard&) = delete;
-  EnvGuard& operator=(const EnvGuard&) = delete;
-
- private:
-  const char* name_;
-  bool had_ = false;
-  std::string saved_;
-};
 
 class AuthorityCerts : public ::testing::Test {
  protected:
@@ -80,15 +55,15 @@ class AuthorityCerts : public ::testing::Test {
   }
 
   testsupport::TempDir home_;
-  EnvGuard homeEnv_{"KEYSIGN_HOME", home_.path()};
-  EnvGuard deviceEnv_{"KEYSIGN_DEVICE_DIR", KEYSIGN_DEVICE_DIR_FOR_TESTS};
+  testsupport::ScopedEnv homeEnv_{"KEYSIGN_HOME", home_.path()};
+  testsupport::ScopedEnv deviceEnv_{"KEYSIGN_DEVICE_DIR", KEYSIGN_DEVICE_DIR_FOR_TESTS};
   static inline MadeCert* sign_ = nullptr;
   static inline MadeCert* enc_ = nullptr;
 };
 
 TEST_F(AuthorityCerts, NoLibrariesAppendNothing) {
   testsupport::TempDir empty;
-  EnvGuard dir("KEYSIGN_DEVICE_DIR", empty.path());
+  testsupport::ScopedEnv dir("KEYSIGN_DEVICE_DIR", empty.path());
   Put("BJCA_Certificate", "sign.cer", Der(*sign_));
   std::vector<CertRecord> out(1);
   out[0].certType = 9;
@@ -159,7 +134,7 @@ TEST_F(AuthorityCerts, CertificatesTooLongForTheRecordAreSkipped) {
 }
 
 TEST_F(AuthorityCerts, AnswersWithoutRoomForATerminatorAreDropped) {
-  EnvGuard dir("KEYSIGN_DEVICE_DIR", KEYSIGN_OVERLONG_CA_DIR);
+  testsupport::ScopedEnv dir("KEYSIGN_DEVICE_DIR", KEYSIGN_OVERLONG_CA_DIR);
   const auto out = Collect();  // 2048 characters for signing, 2047 for encryption
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].certType, 1);

@@ -2,7 +2,6 @@
 // OpenSSL, checked against the openssl tool's view of the same bytes.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -15,6 +14,7 @@
 #include "frame/last_error.h"
 #include "platform/crypt_cert.h"
 #include "support/cert_maker.h"
+#include "support/cert_peer.h"
 #include "support/process.h"
 
 namespace {
@@ -26,6 +26,8 @@ using testsupport::KeyKind;
 using testsupport::KeyUsageValue;
 using testsupport::MadeCert;
 using testsupport::NameAttr;
+using testsupport::PeerDnText;
+using testsupport::PeerLocalTime;
 using testsupport::StringKind;
 
 constexpr StringKind kPrintable = StringKind::Printable;
@@ -33,6 +35,7 @@ constexpr StringKind kIa5 = StringKind::Ia5;
 constexpr StringKind kBmp = StringKind::Bmp;
 const char* const kSm2WithSm3 = "1.2.156.10197.1.501";
 const char* const kSha256WithRsa = "1.2.840.113549.1.1.11";
+const char* const kDateFormat = "+%Y年%-m月%-d日";
 
 CertExtension KeyUsage(uint8_t bits) { return {"2.5.29.15", KeyUsageValue(bits), true}; }
 
@@ -117,33 +120,6 @@ std::vector<Case> Cases() {
 
 std::string Field(const char* field) { return std::string(field); }
 
-// The openssl tool's DN text in this system's form: RDNs last first, the
-// first attribute of each (dn_rev reverses the attributes of an RDN too, so
-// that is the last one the tool shows), with this system's prefixes.
-std::string PeerDnText(const std::string& derFile, const char* which, bool issuer) {
-  auto r = testsupport::Run("openssl x509 -inform DER -in " + testsupport::ShellQuote(derFile) + " -noout -" +
-                            which + " -nameopt sep_comma_plus,dn_rev,sname,utf8");
-  EXPECT_EQ(r.exitCode, 0);
-  std::string text = r.out.substr(r.out.find('=') + 1);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  static const struct {
-    const char* peer;
-    const char* ours;
-  } kPrefixes[] = {{"ST=", "S="}, {"emailAddress=", "E="}, {"serialNumber=", ""}};
-  std::string out;
-  std::stringstream parts(text);
-  std::string rdn;
-  while (std::getline(parts, rdn, ',')) {
-    rdn = rdn.substr(rdn.rfind('+') + 1);
-    for (const auto& p : kPrefixes) {
-      if (rdn.rfind(p.peer, 0) == 0) rdn = p.ours + rdn.substr(std::strlen(p.peer));
-    }
-    if (issuer && rdn.rfind("DC=", 0) == 0) rdn = rdn.substr(3);
-    out += (out.empty() ? "" : ",") + rdn;
-  }
-  return out;
-}
-
 // The serial's DER content octets at the place asn1parse gives for the
 // first INTEGER of the to-be-signed part.
 std::string PeerSerialHex(const std::string& derFile, const std::vector<uint8_t>& der) {
@@ -165,31 +141,11 @@ std::string PeerSerialHex(const std::string& derFile, const std::vector<uint8_t>
   return "";
 }
 
-// The local date of a validity bound as the date tool gives it.
-std::string PeerLocalDate(const std::string& derFile, const char* which) {
-  auto r = testsupport::Run("openssl x509 -inform DER -in " + testsupport::ShellQuote(derFile) + " -noout -" + which);
-  std::string when = r.out.substr(r.out.find('=') + 1);
-  when.pop_back();
-  auto d = testsupport::Run("TZ=Asia/Shanghai date -d " + testsupport::ShellQuote(when) + " +%Y年%-m月%-d日");
-  EXPECT_EQ(d.exitCode, 0) << when;
-  return d.out.substr(0, d.out.size() - 1);
-}
-
 class CertRecordTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    const char* tz = std::getenv("TZ");
-    savedTz_ = tz ? tz : "";
-    setenv("TZ", "Asia/Shanghai", 1);
-    tzset();
-  }
-  static void TearDownTestSuite() {
-    setenv("TZ", savedTz_.c_str(), 1);
-    tzset();
-  }
   void SetUp() override { frame::SetLastError(0); }
 
-  static inline std::string savedTz_;
+  testsupport::ScopedTimeZone zone_{"Asia/Shanghai"};
 };
 
 TEST_F(CertRecordTest, FixturesGiveTheirFieldsAsOpensslSeesThem) {
@@ -222,8 +178,8 @@ TEST_F(CertRecordTest, FixturesGiveTheirFieldsAsOpensslSeesThem) {
       EXPECT_EQ(PeerDnText(file, "issuer", true), c.issuer);
     }
     EXPECT_EQ(PeerSerialHex(file, made.der), c.serial);
-    EXPECT_EQ(PeerLocalDate(file, "startdate"), c.validFrom);
-    EXPECT_EQ(PeerLocalDate(file, "enddate"), c.validTo);
+    EXPECT_EQ(PeerLocalTime(file, "startdate", kDateFormat), c.validFrom);
+    EXPECT_EQ(PeerLocalTime(file, "enddate", kDateFormat), c.validTo);
     EXPECT_EQ(CertSerialFromBase64(made.Base64().c_str()).str(), c.serial);
 
     platform::CertContextPtr cert(

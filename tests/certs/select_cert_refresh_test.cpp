@@ -48,12 +48,6 @@ platform::CertContextPtr Context(const testsupport::MadeCert& cert, const std::u
   return ctx;
 }
 
-std::string DeviceTable(const std::string& csp) {
-  return "{\"CAlist\":[{\"CAInfo\":{\"Devlist\":[{\"strCSPname\":\"" + csp +
-         "\",\"strDevNameType\":\"\",\"strDevname\":\"d\",\"strPrvKeyDecryptFunctionName\":\"PrvKeyDecrypt\","
-         "\"strSM2DLLname\":\"SoftSKF.dll\"}]}}]}";
-}
-
 TEST(RefreshRecord, FieldsInTheRefreshForm) {
   setenv("TZ", "Asia/Shanghai", 1);
   tzset();
@@ -94,22 +88,13 @@ class RefreshOnToken : public ::testing::Test {
  protected:
   void SetUp() override { g_deviceTable.clear(); }
   void TearDown() override { g_deviceTable.clear(); }
-  void Put(const testsupport::MadeCert& cert, BOOL sign) {
-    token_.Open();
-    ULONG retries = 0;
-    ASSERT_EQ(token_.fn().SKF_VerifyPIN(token_.app, USER_TYPE, SkfText(testsupport::kUserPin), &retries), SAR_OK);
-    std::vector<BYTE> der = cert.der;
-    ASSERT_EQ(token_.extra.SKF_ImportCertificate(token_.con, sign, der.data(), static_cast<ULONG>(der.size())),
-              SAR_OK);
-    token_.Close();
-  }
   testsupport::SoftSkfToken token_;
 };
 
 TEST_F(RefreshOnToken, DeviceSerialOfTheKeyThatHoldsTheCertificate) {
-  testsupport::WriteFile(token_.home.File("devices.json"), DeviceTable(kHaiTai));
+  token_.WriteDeviceTable(kHaiTai);
   const auto cert = Cert(0x30);
-  Put(cert, FALSE);  // found as the encryption certificate too
+  token_.ImportCertificate(cert.der, false);  // found as the encryption certificate too
   auto ctx = Context(cert, u"HaiTai Key CSP v2");
   auto rec = StoreCertRecord(ctx.get(), 0);
   ASSERT_TRUE(rec);

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -18,10 +17,6 @@ constexpr std::time_t kMorning = 1704416587;
 class LogWriter : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* tz = std::getenv("TZ");
-    savedTz_ = tz ? tz : "";
-    setenv("TZ", "Asia/Shanghai", 1);
-    tzset();
     savedDir_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_.path());
     platform::testing::SetFixedTime(kMorning);
@@ -30,15 +25,13 @@ class LogWriter : public ::testing::Test {
     LogClose();
     platform::testing::SetFixedTime(std::nullopt);
     std::filesystem::current_path(savedDir_);
-    setenv("TZ", savedTz_.c_str(), 1);
-    tzset();
   }
   std::string Read(const char* name) { return testsupport::ReadFile(dir_.File(name)); }
   bool Exists(const char* name) { return std::filesystem::exists(dir_.File(name)); }
 
   testsupport::TempDir dir_;
   std::filesystem::path savedDir_;
-  std::string savedTz_;
+  testsupport::ScopedTimeZone zone_{"Asia/Shanghai"};
 };
 
 TEST_F(LogWriter, LineBytesEndInCrCrLf) {

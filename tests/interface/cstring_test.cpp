@@ -37,6 +37,9 @@ TEST(CString, DoubleByteCharactersAreUnits) {
   CString s("\x81\x61" "a\x81\x41");
   s.MakeUpper();
   EXPECT_EQ(s, "\x81\x61" "A\x81\x41");
+  CString l("\x81\x41" "A0Zz");
+  l.MakeLower();
+  EXPECT_EQ(l, "\x81\x41" "a0zz");
   CString f("\x81\x41" "A");
   EXPECT_EQ(f.Find("A"), 2);
   EXPECT_EQ(f.Find('A'), 2);

@@ -1,29 +1,11 @@
 // File times, calendar fields and the local-time conversion.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <string>
 
 #include "platform/time.h"
+#include "support/process.h"
 
 namespace {
-
-class TimeZoneGuard {
- public:
-  explicit TimeZoneGuard(const char* tz) {
-    const char* old = std::getenv("TZ");
-    saved_ = old ? old : "";
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  ~TimeZoneGuard() {
-    setenv("TZ", saved_.c_str(), 1);
-    tzset();
-  }
-
- private:
-  std::string saved_;
-};
 
 SYSTEMTIME Fields(const FILETIME& ft) {
   SYSTEMTIME st{};
@@ -55,7 +37,7 @@ TEST(PlatformTime, FileTimesOfKnownInstants) {
 }
 
 TEST(PlatformTime, LocalTimeUsesTheOffsetOfThatInstant) {
-  TimeZoneGuard tz("America/New_York");
+  testsupport::ScopedTimeZone tz("America/New_York");
   FILETIME local{};
   const FILETIME winter = *platform::FileTimeFromFields(2024, 1, 15, 12, 0, 0);
   ASSERT_TRUE(FileTimeToLocalFileTime(&winter, &local));
@@ -66,7 +48,7 @@ TEST(PlatformTime, LocalTimeUsesTheOffsetOfThatInstant) {
 }
 
 TEST(PlatformTime, LocalDateAcrossMidnightInShanghai) {
-  TimeZoneGuard tz("Asia/Shanghai");
+  testsupport::ScopedTimeZone tz("Asia/Shanghai");
   FILETIME local{};
   const FILETIME utc = *platform::FileTimeFromFields(2023, 5, 7, 16, 0, 0);
   ASSERT_TRUE(FileTimeToLocalFileTime(&utc, &local));
@@ -76,7 +58,7 @@ TEST(PlatformTime, LocalDateAcrossMidnightInShanghai) {
 }
 
 TEST(PlatformTime, FixedClock) {
-  TimeZoneGuard tz("Asia/Shanghai");
+  testsupport::ScopedTimeZone tz("Asia/Shanghai");
   platform::testing::SetFixedTime(1704416587);  // 2024-01-05 01:03:07 UTC
   SYSTEMTIME st{};
   GetLocalTime(&st);

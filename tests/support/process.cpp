@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -70,6 +71,35 @@ std::string Gbk(const std::string& utf8) {
   auto text = platform::Utf8ToAnsi(utf8);
   if (!text) throw std::runtime_error("not convertible to GBK: " + utf8);
   return *text;
+}
+
+ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
+  const char* old = std::getenv(name);
+  had_ = old != nullptr;
+  if (old) saved_ = old;
+  if (value) {
+    setenv(name, value, 1);
+  } else {
+    unsetenv(name);
+  }
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (had_) {
+    setenv(name_.c_str(), saved_.c_str(), 1);
+  } else {
+    unsetenv(name_.c_str());
+  }
+}
+
+ScopedTimeZone::ScopedTimeZone(const char* zone) {
+  tz_.emplace("TZ", zone);
+  tzset();
+}
+
+ScopedTimeZone::~ScopedTimeZone() {
+  tz_.reset();
+  tzset();
 }
 
 }  // namespace testsupport

@@ -88,6 +88,23 @@ void SoftSkfToken::Close() {
   con = app = dev = nullptr;
 }
 
+void SoftSkfToken::ImportCertificate(const Bytes& der, bool sign) {
+  Open();
+  ULONG retries = 0;
+  Check(fn().SKF_VerifyPIN(app, USER_TYPE, SkfText(kUserPin), &retries) == SAR_OK, "pin");
+  Bytes copy = der;
+  Check(extra.SKF_ImportCertificate(con, sign ? TRUE : FALSE, copy.data(), static_cast<ULONG>(copy.size())) == SAR_OK,
+        "import certificate");
+  Close();
+}
+
+void SoftSkfToken::WriteDeviceTable(const std::string& provider) const {
+  WriteFile(home.File("devices.json"),
+            "{\"CAlist\":[{\"CAInfo\":{\"Devlist\":[{\"strCSPname\":\"" + provider +
+                "\",\"strDevNameType\":\"\",\"strDevname\":\"d\",\"strPrvKeyDecryptFunctionName\":"
+                "\"PrvKeyDecrypt\",\"strSM2DLLname\":\"SoftSKF.dll\"}]}}]}");
+}
+
 Pkey Sm2Public(const ECCPUBLICKEYBLOB& blob) {
   uint8_t point[65] = {0x04};
   std::memcpy(point + 1, blob.XCoordinate + 32, 32);

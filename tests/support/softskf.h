@@ -39,6 +39,11 @@ class SoftSkfToken {
   // Connects, opens the application and the container (no PIN verified).
   void Open();
   void Close();
+  // Puts a signature (sign) or encryption certificate into the container,
+  // with the user PIN; throws when the token refuses it.
+  void ImportCertificate(const Bytes& der, bool sign);
+  // A device table of one row: this token's library under that provider.
+  void WriteDeviceTable(const std::string& provider) const;
 
   TempDir home;
   SkfLibrary lib;

@@ -14,12 +14,15 @@ struct Command {
   // Synopsis lines without the leading "keysign "; a line that starts with
   // a blank continues the one before.
   const char* usage;
-  const char* summary;           // what the command does, for --help
+  const char* summary;           // what the command does, for --help; may take several lines
   int (*run)(const Args& args);  // args after the command name
 };
 
-// Writes a synopsis, each of its lines after indent and "keysign ".
-void PrintUsage(std::FILE* out, const char* usage, const char* indent);
+// Writes each line of text after prefix, or after continuation when the
+// line starts with a blank.
+void PrintLines(std::FILE* out, const char* text, const char* prefix, const char* continuation);
+// Writes a synopsis, indented, each line after "keysign ".
+void PrintUsage(std::FILE* out, const char* usage);
 
 // Every command of the tool.
 const std::vector<Command>& Commands();

@@ -1,12 +1,15 @@
 // keysign demo-setup: a demonstration CA and one provisioned software token
 // with SM2 signing and encryption certificates, and the device table that
-// names it, all under $KEYSIGN_HOME.
+// names it, and an RSA signing certificate in the user's "MY" store under a
+// Microsoft provider name, all under $KEYSIGN_HOME.
 #include <openssl/x509v3.h>
 #include <sys/stat.h>
 
 #include <cstdio>
 
 #include "platform/home.h"
+#include "platform/key_containers.h"
+#include "platform/store_import.h"
 #include "tools/keysign/cli.h"
 #include "tools/keysign/demo_ca.h"
 #include "tools/keysign/token_provision.h"
@@ -28,6 +31,29 @@ bool Write(const std::string& path, const std::string& text, bool secret = false
   if (WriteWholeFile(path, Bytes(text.begin(), text.end()), secret)) return true;
   std::fprintf(stderr, "keysign demo-setup: cannot write %s\n", path.c_str());
   return false;
+}
+
+constexpr char kDemoRsaContainer[] = "keysign-demo-rsa";
+
+// The RSA signing certificate and its key, in place of those of an earlier run.
+bool AddRsaSigner(const std::string& caDir) {
+  Key key(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t{2048}));
+  Certificate cert = key ? SelfSignedRsaSigner(key.get(), "keysign demo RSA user") : nullptr;
+  auto entries = platform::store::LoadEntries();
+  if (!cert || !entries) {
+    std::fprintf(stderr, "keysign demo-setup: cannot make the RSA certificate\n");
+    return false;
+  }
+  std::erase_if(*entries, [](const platform::store::Entry& e) { return e.key && e.key->container == kDemoRsaContainer; });
+  platform::store::Entry entry;
+  entry.der = ToDer(cert.get());
+  entry.key = platform::store::KeyProvider{platform::store::kDefaultImportProvider, kDemoRsaContainer, 1, AT_SIGNATURE};
+  if (!platform::store::SaveEntries(*entries) ||
+      platform::store::ImportWithKey(entry, key.get()) != platform::store::ImportResult::kOk) {
+    std::fprintf(stderr, "keysign demo-setup: cannot put the RSA certificate into the store\n");
+    return false;
+  }
+  return Write(caDir + "/user-rsa.pem", ToPem(cert.get()));
 }
 
 }  // namespace
@@ -82,7 +108,8 @@ int RunDemoSetup(const Args& args) {
   if (!Write(caDir + "/ca.pem", ToPem(ca.certificate())) ||
       !Write(caDir + "/ca.key", PrivateKeyPem(ca.key()), true) ||
       !Write(caDir + "/user-sign.pem", ToPem(signCert.get())) ||
-      !Write(caDir + "/user-enc.pem", ToPem(encCert.get())) || !Write(tablePath, kDeviceTable)) {
+      !Write(caDir + "/user-enc.pem", ToPem(encCert.get())) || !Write(tablePath, kDeviceTable) ||
+      !AddRsaSigner(caDir)) {
     return 1;
   }
   std::printf("demo CA: %s/ca.pem\n", caDir.c_str());
@@ -90,6 +117,8 @@ int RunDemoSetup(const Args& args) {
               kDemoDevice, init.application.c_str(), kDemoContainer);
   std::printf("user PIN: %s\n", o.Get("--user-pin") ? "as given" : kDefaultUserPin);
   std::printf("device table: %s\n", tablePath.c_str());
+  std::printf("store: RSA signing certificate %s/user-rsa.pem, provider \"%s\", container \"%s\"\n", caDir.c_str(),
+              platform::store::kDefaultImportProvider, kDemoRsaContainer);
   return 0;
 }
 

@@ -1,16 +1,12 @@
 // keysign hs init|import: provisioning of the stand-in HaiTai keys
 // (GEA20060), through the stand-in's own provisioning functions.
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 #include "codecs/base64.h"
 #include "devices/hskey/hs_provision.h"
 #include "platform/module.h"
+#include "tools/keysign/cert_file.h"
 #include "tools/keysign/cli.h"
 #include "tools/keysign/token_client.h"
 
@@ -38,23 +34,6 @@ bool ParseSerial(const std::string& hex, std::string& serial) {
     serial += static_cast<char>(v);
   }
   return true;
-}
-
-// A certificate file, DER or PEM, as DER.
-std::optional<Bytes> CertificateDer(const std::string& path) {
-  auto bytes = ReadWholeFile(path);
-  const std::string pem = "-----BEGIN";
-  if (!bytes || std::search(bytes->begin(), bytes->end(), pem.begin(), pem.end()) == bytes->end()) return bytes;
-  std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(bytes->data(), static_cast<int>(bytes->size())),
-                                                &BIO_free);
-  std::unique_ptr<X509, decltype(&X509_free)> cert(
-      bio ? PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr) : nullptr, &X509_free);
-  unsigned char* der = nullptr;
-  int n = cert ? i2d_X509(cert.get(), &der) : -1;
-  if (n < 0) return std::nullopt;
-  Bytes out(der, der + n);
-  OPENSSL_free(der);
-  return out;
 }
 
 const BYTE* Data(const std::optional<Bytes>& bytes) { return bytes ? bytes->data() : nullptr; }
@@ -119,10 +98,10 @@ int Import(const Command& self, platform::ModuleHandle& lib, const Options& opti
       if (!(key = ReadWholeFile(*path))) return UsageError(self, "--key: unreadable");
       key->push_back('\0');
     }
-    if (auto path = options.Get("--sign-cert"); path && !(signCert = CertificateDer(*path))) {
+    if (auto path = options.Get("--sign-cert"); path && !(signCert = CertificateFile(*path))) {
       return UsageError(self, "--sign-cert: no certificate");
     }
-    if (auto path = options.Get("--enc-cert"); path && !(encCert = CertificateDer(*path))) {
+    if (auto path = options.Get("--enc-cert"); path && !(encCert = CertificateFile(*path))) {
       return UsageError(self, "--enc-cert: no certificate");
     }
     HSRsaPublicKey publicKey{};

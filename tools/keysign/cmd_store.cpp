@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <iostream>
 
+#include "codecs/hex.h"
 #include "platform/codepage.h"
 #include "platform/file_bytes.h"
 #include "platform/key_containers.h"
@@ -86,11 +87,8 @@ CertText Describe(const std::vector<uint8_t>& der) {
     BIO_free(bio);
   }
   const ASN1_INTEGER* serial = X509_get0_serialNumber(cert);
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  for (int i = 0; i < serial->length; ++i) {
-    out.serial += kDigits[serial->data[i] >> 4];
-    out.serial += kDigits[serial->data[i] & 0x0F];
-  }
+  out.serial.resize(static_cast<size_t>(serial->length) * 2 + 1);
+  out.serial.resize(static_cast<size_t>(BytesToHex(out.serial.data(), serial->data, serial->length)));
   X509_free(cert);
   return out;
 }

@@ -1,11 +1,11 @@
 // keysign token init|gen|import-cert|list|write-file|read-file: the
 // software token's devices, keys, certificates and files.
-#include <openssl/pem.h>
 #include <openssl/x509.h>
 
 #include <cstdio>
 #include <cstring>
 
+#include "tools/keysign/cert_file.h"
 #include "tools/keysign/cli.h"
 #include "tools/keysign/token_provision.h"
 
@@ -23,7 +23,7 @@ const char kUsage[] =
 
 int Usage(const std::string& why) {
   std::fprintf(stderr, "keysign token: %s\nusage:\n", why.c_str());
-  PrintUsage(stderr, kUsage, "  ");
+  PrintUsage(stderr, kUsage);
   return 2;
 }
 
@@ -33,25 +33,6 @@ std::optional<ULONG> Rights(const std::optional<std::string>& text) {
   if (!text || *text == "anyone") return SECURE_ANYONE_ACCOUNT;
   if (*text == "user") return SECURE_USER_ACCOUNT;
   return std::nullopt;
-}
-
-// DER of a PEM or DER certificate, nullopt when it is neither.
-std::optional<Bytes> CertificateDer(const Bytes& file) {
-  BIO* bio = BIO_new_mem_buf(file.data(), static_cast<int>(file.size()));
-  X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
-  BIO_free(bio);
-  if (!cert) {
-    const unsigned char* p = file.data();
-    cert = d2i_X509(nullptr, &p, static_cast<long>(file.size()));
-  }
-  if (!cert) return std::nullopt;
-  unsigned char* der = nullptr;
-  int n = i2d_X509(cert, &der);
-  X509_free(cert);
-  if (n <= 0) return std::nullopt;
-  Bytes out(der, der + n);
-  OPENSSL_free(der);
-  return out;
 }
 
 std::string Subject(const Bytes& der) {
@@ -227,7 +208,7 @@ int RunToken(const Args& args) {
   const std::string sub = args[0];
   if (sub == "--help" || sub == "-h") {
     std::printf("usage:\n");
-    PrintUsage(stdout, kUsage, "  ");
+    PrintUsage(stdout, kUsage);
     return 0;
   }
   Options o;

@@ -10,10 +10,16 @@ int RunError(const Args& args);
 int RunHs(const Args& args);
 int RunDevices(const Args& args);
 int RunToken(const Args& args);
+int RunSm2(const Args& args);
+int RunDemo(const Args& args);
 int RunDemoSetup(const Args& args);
 int RunDigest(const Args& args);
 int RunJson(const Args& args);
 int RunStore(const Args& args);
+int RunCerts(const Args& args);
+int RunChoose(const Args& args);
+int RunInfo(const Args& args);
+int RunUselist(const Args& args);
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
@@ -22,12 +28,28 @@ const std::vector<Command>& Commands() {
       {"digest", "digest --md5|--sm3|--sha256 FILE", "the digest of a file (- for stdin) in hexadecimal",
        RunDigest},
       {"json", "json FILE", "parses a JSON file (- for stdin) and writes it as the library does", RunJson},
+      {"demo", "demo [--pin-file F]", "signs a text with SM2 on the demo token and checks it with OpenSSL",
+       RunDemo},
+      {"demo-setup", "demo-setup [--user-pin PIN] [--admin-pin PIN] [--force]",
+       "a demo CA and a provisioned software token", RunDemoSetup},
+      {"sm2",
+       "sm2 sign --dn DN [--pin-file F] (--text T | --in FILE) [--der] [--out FILE]\n"
+       "sm2 hash --dn DN (--text T | --in FILE)",
+       "SM2 signatures and SM3 digests on a key", RunSm2},
+      {"certs", "certs [--type SC|EC] [--alg SM2|RSA] [--dn TEXT]", "the certificates the chooser sees", RunCerts},
+      {"choose",
+       "choose [--type SC|EC] [--alg SM2|RSA] [--dn TEXT] [--sn HEX] [--email TEXT] [--cert BASE64] [--silent]",
+       "chooses a certificate as SetCertEx does (--silent: a single match without the dialog)", RunChoose},
+      {"info", "info --type N [--oid OID] CERTFILE",
+       "field N of a PEM or DER certificate as GetCertInfo gives it: 0 subject, 1 issuer, 2 serial,\n"
+       "3 version, 4 e-mail, 5 not before, 6 not after, 7 the extension --oid, 8 Base64,\n"
+       "9 device serial (empty for a file)",
+       RunInfo},
+      {"uselist", "uselist", "every reachable certificate as GetUselist lists them", RunUselist},
       {"devices",
        "devices add --csp NAME --dll FILE [--devname-type T] [--devname N] [--decrypt-fn NAME]\n"
        "devices list",
        "adds a row to the device table ($KEYSIGN_HOME/devices.json) or lists it", RunDevices},
-      {"demo-setup", "demo-setup [--user-pin PIN] [--admin-pin PIN] [--force]",
-       "a demo CA and a provisioned software token", RunDemoSetup},
       {"token", "token init|gen|import-cert|list|write-file|read-file ...",
        "the software SKF token (keysign token --help)", RunToken},
       {"hs",

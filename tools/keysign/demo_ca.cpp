@@ -110,6 +110,17 @@ Certificate DemoCa::Issue(const ECCPUBLICKEYBLOB& pub, const std::string& common
   return cert;
 }
 
+Certificate SelfSignedRsaSigner(EVP_PKEY* key, const std::string& commonName) {
+  Certificate cert = Skeleton(key, commonName, nullptr);
+  if (!cert || !AddExtension(cert.get(), cert.get(), NID_basic_constraints, "CA:FALSE") ||
+      !AddExtension(cert.get(), cert.get(), NID_key_usage, "critical,digitalSignature,nonRepudiation") ||
+      !AddExtension(cert.get(), cert.get(), NID_subject_key_identifier, "hash") ||
+      X509_sign(cert.get(), key, EVP_sha256()) <= 0) {
+    return nullptr;
+  }
+  return cert;
+}
+
 namespace {
 
 std::string TextOf(BIO* bio) {

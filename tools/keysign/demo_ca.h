@@ -36,6 +36,9 @@ class DemoCa {
   Certificate cert_;
 };
 
+// A self-signed RSA certificate (SHA-256) for signing with key.
+Certificate SelfSignedRsaSigner(EVP_PKEY* key, const std::string& commonName);
+
 std::string ToPem(X509* cert);
 std::string PrivateKeyPem(EVP_PKEY* key);
 Bytes ToDer(X509* cert);

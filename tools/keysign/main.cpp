@@ -10,8 +10,8 @@ void PrintHelp() {
   std::printf("keysign %s: signatures, envelopes and seals with certificates on keys\n\n", KEYSIGN_VERSION);
   std::printf("usage: keysign COMMAND [ARGS]\n\ncommands:\n");
   for (const auto& command : cli::Commands()) {
-    cli::PrintUsage(stdout, command.usage, "  ");
-    std::printf("      %s\n", command.summary);
+    cli::PrintUsage(stdout, command.usage);
+    cli::PrintLines(stdout, command.summary, "      ", "      ");
   }
   std::printf("\n  keysign --help\n      this text\n  keysign --version\n      the version\n");
 }

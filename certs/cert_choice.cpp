@@ -1,0 +1,129 @@
+// SetCertChooseType, SetCert and SetCertEx.
+#include "certs/cert_choice.h"
+
+#include <cctype>
+
+#include "certs/ca_certs.h"
+#include "certs/cert_enum.h"
+#include "certs/cert_names.h"
+#include "certs/cert_record.h"
+#include "frame/export_guard.h"
+#include "keysign.h"
+#include "platform/module_state.h"
+#include "platform/ui/dialog.h"
+
+int g_certChooseType = 0;
+
+namespace {
+
+std::string Text(const char* s) { return s ? s : ""; }
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+int Choose(const CertCriteria& criteria, CertRecord* out) {
+  const std::vector<CertRecord> candidates = CertCandidates();
+  if (candidates.empty()) return kNoCandidate;
+  std::vector<CertRecord> matches;
+  for (const CertRecord& rec : candidates) {
+    if (MatchesCriteria(rec, criteria)) matches.push_back(rec);
+  }
+  if (matches.empty()) {
+    frame::SetLastError(err::kCertNotFound);
+    return -1;
+  }
+  if (matches.size() == 1 && g_certChooseType == 1) {
+    if (out) *out = matches.front();
+    return 0;
+  }
+  CertRecord selected{};
+  if (RunSelectCertDialog(matches, criteria.usage, &selected) != IDOK) {
+    frame::SetLastError(err::kChooseCert);
+    return -1;
+  }
+  if (out) *out = selected;
+  return 0;
+}
+
+CertCriteria CriteriaOf(const char* certType, const char* dn, const char* sn, const char* email,
+                        const char* certBase64) {
+  CertCriteria c;
+  c.usage = UsageCode(Text(certType));
+  c.dn = Text(dn);
+  c.sn = Upper(Text(sn));
+  c.email = Text(email);
+  c.certBase64 = Text(certBase64);
+  return c;
+}
+
+}  // namespace
+
+int UsageCode(const std::string& certType) {
+  if (certType == "EC" || certType == "DC") return 1;
+  if (certType == "SC" || certType == "VS") return 2;
+  return 0;
+}
+
+int AlgorithmCode(const std::string& alg) {
+  if (alg == "SM2") return 2;
+  if (alg == "RSA") return 1;
+  return 0;
+}
+
+bool MatchesCriteria(const CertRecord& rec, const CertCriteria& c) {
+  const std::string subject = FieldText(rec.strCertDN);
+  return (c.usage == 0 || c.usage == rec.certType || rec.certType == -1) &&
+         (c.algorithm == 0 || c.algorithm == rec.certAlg) &&
+         (c.dn.empty() || c.dn == subject ||
+          c.dn == DnAttributeValue(CString(subject), "CN=").str()) &&
+         (c.sn.empty() || c.sn == FieldText(rec.strCertSN)) && (c.email.empty() || c.email == FieldText(rec.strEmail)) &&
+         (c.certBase64.empty() || c.certBase64 == FieldText(rec.strCertBase64));
+}
+
+std::vector<CertRecord> CertCandidates() {
+  std::vector<CertRecord> candidates;
+  EnumAllCerts(&candidates);
+  ZEmuCA_GetCertList(&candidates);
+  return candidates;
+}
+
+int ChooseCertForCall(const char* certType, const char* dn, const char* sn, const char* alg, CertRecord* rec) {
+  const int saved = g_certChooseType;
+  SetCertChooseType(1);
+  const int result = alg ? SetCertEx(certType, dn, sn, "", "", "", alg, rec) : SetCert(certType, dn, sn, "", "", "", rec);
+  g_certChooseType = saved;
+  if (result == kNoCandidate) frame::SetLastError(err::kCertNotFound);
+  return result;
+}
+
+extern "C" KEYSIGN_API int SetCertChooseType(int type) {
+  return frame::GuardedExport(-1, [&] {
+    if (type != 0 && type != 1) {
+      frame::SetLastError(err::kParam);
+      return -1;
+    }
+    g_certChooseType = type;
+    return 0;
+  });
+}
+
+extern "C" KEYSIGN_API int SetCertEx(const char* certType, const char* dn, const char* sn, const char* email,
+                                     const char* /*dnIssuer*/, const char* certBase64, const char* alg,
+                                     CertRecord* out) {
+  return frame::GuardedExport(-1, [&] {
+    platform::ModuleStateGuard moduleState;
+    CertCriteria criteria = CriteriaOf(certType, dn, sn, email, certBase64);
+    criteria.algorithm = AlgorithmCode(Text(alg));
+    return Choose(criteria, out);
+  });
+}
+
+extern "C" KEYSIGN_API int SetCert(const char* certType, const char* dn, const char* sn, const char* email,
+                                   const char* /*dnIssuer*/, const char* certBase64, CertRecord* out) {
+  return frame::GuardedExport(-1, [&] {
+    platform::ModuleStateGuard moduleState;
+    return Choose(CriteriaOf(certType, dn, sn, email, certBase64), out);
+  });
+}

@@ -1,0 +1,62 @@
+// GetCertInfo: one field of the certificate of a caller's record.
+#include "certs/cert_decode.h"
+#include "certs/cert_fields.h"
+#include "certs/cert_names.h"
+#include "certs/cert_record.h"
+#include "frame/export_guard.h"
+#include "keysign.h"
+
+namespace {
+
+void CertInfoOf(int infoType, const char* oid, const CertRecord& rec, CString& out) {
+  auto decoded = DecodeCertInfoFromBase64(CString(FieldText(rec.strCertBase64)));
+  if (!decoded) return;
+  const CERT_INFO* info = decoded.get();
+  switch (infoType) {
+    case 0:
+      SubjectDnText(info, out);
+      break;
+    case 1:
+      IssuerDnText(info, out);
+      break;
+    case 2:
+      out = CString(FieldText(rec.strCertSN)).MakeLower();
+      break;
+    case 3:
+      out = CertVersionText(info);
+      break;
+    case 4:
+      out = FieldText(rec.strEmail);
+      break;
+    case 5:
+      out = LocalDateText(info->NotBefore, true);
+      break;
+    case 6:
+      out = LocalDateText(info->NotAfter, true);
+      break;
+    case 7:
+      out = ExtensionText(info, oid);
+      break;
+    case 8:
+      out = FieldText(rec.strCertBase64);
+      break;
+    case 9:
+      out = FieldText(rec.strDevKeyID);
+      break;
+    default:
+      frame::SetLastError(err::kParam);
+      break;
+  }
+}
+
+}  // namespace
+
+extern "C" KEYSIGN_API void GetCertInfo(int infoType, const char* oid, CertRecord* rec, CString& out) {
+  frame::GuardedExport([&] {
+    if (!rec) {
+      frame::SetLastError(err::kCertNotFound);
+      return;
+    }
+    CertInfoOf(infoType, oid, *rec, out);
+  });
+}

@@ -1,0 +1,124 @@
+// CheckCA and GetHTDevcsforfirstdev over the HaiTai device library.
+#include "certs/hs_queries.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "certs/hs_library.h"
+#include "certs/skf_library.h"
+#include "frame/export_guard.h"
+#include "keysign.h"
+
+namespace {
+
+constexpr const char* kHaiTaiReader = "Haitai HaiKey HID 0";
+constexpr size_t kDsnBytes = 64;
+constexpr size_t kContainerListBytes = 128;
+constexpr size_t kCertBytes = 1024;
+constexpr std::string_view kCaMark = "QOVA";
+
+// A connection that is closed when it goes out of scope.
+class Connection {
+ public:
+  explicit Connection(const char* reader) {
+    if (hs::ConnectDev(reader, &device_) != hs::kOk) device_ = nullptr;
+  }
+  ~Connection() {
+    if (device_) hs::DisconnectDev(device_);
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  HSDEVICE get() const { return device_; }
+
+ private:
+  HSDEVICE device_ = nullptr;
+};
+
+bool KeyPresent(const char* reader) {
+  int state = 0;
+  return hs::GetDevState(reader, &state) == hs::kOk && state == hs::kStatePresent;
+}
+
+std::string Dsn(HSDEVICE device) {
+  BYTE buffer[kDsnBytes] = {};
+  int length = 0;
+  if (hs::ReadDSN(device, buffer, &length) != hs::kOk || length <= 0) return std::string();
+  // The buffer's size, whatever length the library asked for.
+  length = std::min(length, static_cast<int>(sizeof buffer));
+  if (hs::ReadDSN(device, buffer, &length) != hs::kOk) return std::string();
+  length = std::clamp(length, 0, static_cast<int>(sizeof buffer));
+  return std::string(reinterpret_cast<const char*>(buffer), static_cast<size_t>(length));
+}
+
+std::string SerialText(HSDEVICE device) {
+  BYTE serial[8] = {};
+  if (hs::GetSerial(device, serial) != hs::kOk) return std::string();
+  std::string text;
+  for (BYTE b : serial) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%x", b);
+    text += hex;
+  }
+  return text;
+}
+
+// Whether the signature certificate of the first container of the key in
+// that reader carries the mark.
+bool ReaderHoldsCaCert(const char* reader) {
+  if (!KeyPresent(reader)) return false;
+  Connection device(reader);
+  if (!device.get()) return false;
+  char names[kContainerListBytes] = {};
+  int namesLength = sizeof names, count = 0;
+  if (hs::ListContainers(device.get(), names, &namesLength, &count) != hs::kOk) return false;
+  const auto containers = SplitSkfNames(names, static_cast<size_t>(std::max(namesLength, 0)), sizeof names);
+  if (containers.empty()) return false;
+  const char* container = containers.front().c_str();
+  BYTE cert[kCertBytes] = {};
+  int certLength = sizeof cert;
+  if (hs::ReadCert(device.get(), container, hs::kCertSign, cert, &certLength) != hs::kOk) return false;
+  std::vector<BYTE> info(hs::kInfoBlockSize, 0);
+  if (hs::GetCertInfo(device.get(), container, hs::kCertSign, cert, &certLength, info.data()) != hs::kOk) {
+    return false;
+  }
+  const char* field = reinterpret_cast<const char*>(info.data()) + hs::kInfoIssuerOrg;
+  return std::string_view(field, strnlen(field, hs::kInfoBlockSize - hs::kInfoIssuerOrg)) == kCaMark;
+}
+
+int CheckCaKeys() {
+  int length = 0, count = 0;
+  if (hs::ListReaders(nullptr, &length, &count) != hs::kOk || length <= 0) return -1;
+  std::vector<char> readers(static_cast<size_t>(length), '\0');
+  if (hs::ListReaders(readers.data(), &length, &count) != hs::kOk) return -1;
+  for (const std::string& reader :
+       SplitSkfNames(readers.data(), static_cast<size_t>(std::max(length, 0)), readers.size())) {
+    if (ReaderHoldsCaCert(reader.c_str())) return 0;
+  }
+  return -1;
+}
+
+}  // namespace
+
+CString HaiTaiDeviceSerial() {
+  if (!KeyPresent(kHaiTaiReader)) return CString();
+  Connection device(kHaiTaiReader);
+  if (!device.get()) return CString();
+  std::string serial = Dsn(device.get());
+  if (serial.empty()) serial = SerialText(device.get());
+  return CString(serial);
+}
+
+extern "C" KEYSIGN_API int CheckCA(void) {
+  return frame::GuardedOwnResult(-1, [] { return CheckCaKeys(); });
+}
+
+extern "C" KEYSIGN_API int GetHTDevcsforfirstdev(CString& out) {
+  return frame::GuardedOwnResult(-1, [&] {
+    out = HaiTaiDeviceSerial();
+    return out.IsEmpty() ? -1 : 0;
+  });
+}

@@ -1,0 +1,49 @@
+#include "sm2/pin_prompt.h"
+
+#include "frame/input_pin_dlg.h"
+#include "frame/last_error.h"
+#include "platform/module.h"
+#include "platform/module_state.h"
+#include "sm2/skf_session.h"
+
+bool AskPinInDialog(SecretText& pin) {
+  pin.Clear();
+  CInputPinDlg dlg(nullptr);
+  const bool ok = dlg.DoModal() == IDOK;
+  if (ok) pin.Assign(dlg.m_strPin.str());
+  // Same length, same buffer: the dialog's copy is overwritten in place.
+  dlg.m_strPin = std::string(dlg.m_strPin.str().size(), '\0');
+  return ok;
+}
+
+ULONG VerifyUserPin(SKF_VerifyPIN_Fn verify, HAPPLICATION application, const SecretText& pin, ULONG* retries) {
+  *retries = 0;
+  return verify(application, USER_TYPE, SkfText(pin.str()), retries);
+}
+
+int SM2ReverifySessionPin() {
+  platform::ModuleStateGuard state;
+  SkfSession& s = g_skfSession;
+  if (!s.loaded() || !s.application) return -1;
+  SecretText pin;
+  ULONG retries = 0;
+  if (!AskPinInDialog(pin) || VerifyUserPin(s.fn().SKF_VerifyPIN, s.application, pin, &retries) != SAR_OK) {
+    s.Close();
+    frame::SetLastError(err::kVerifyPin);
+    return -1;
+  }
+  return 0;
+}
+
+int SM2VerifyPinByDialog(HAPPLICATION application, HMODULE library) {
+  platform::ModuleStateGuard state;
+  if (!application || !library) return -1;
+  auto verify = platform::GetProc<SKF_VerifyPIN_Fn>(library, "SKF_VerifyPIN");
+  SecretText pin;
+  ULONG retries = 0;
+  if (!verify || !AskPinInDialog(pin) || VerifyUserPin(verify, application, pin, &retries) != SAR_OK) {
+    frame::SetLastError(err::kVerifyPin);
+    return -1;
+  }
+  return 0;
+}

@@ -1,0 +1,103 @@
+#include "sm2/session_sign.h"
+
+#include <cstring>
+
+#include "codecs/base64.h"
+#include "frame/globals.h"
+#include "frame/last_error.h"
+#include "sm2/pin_prompt.h"
+#include "sm2/skf_session.h"
+
+namespace {
+
+// The default user ID of GM/T 0009, passed without a terminator.
+constexpr char kDefaultUserId[] = "1234567812345678";
+constexpr ULONG kDefaultUserIdLength = 16;
+
+int Failed(int code) {
+  frame::SetLastError(code);
+  return -1;
+}
+
+ULONG HashAlgorithm(HashChoice choice) {
+  return choice == HashChoice::kBySetting && g_hashAlgorithm == "SHA1SM2" ? SGD_SHA1 : SGD_SM3;
+}
+
+}  // namespace
+
+std::string Base64Text(const void* data, size_t length) {
+  CBase64Coder coder;
+  coder.Encode(static_cast<const BYTE*>(data), static_cast<DWORD>(length));
+  return std::string(coder.EncodedText(), coder.EncodedLength());
+}
+
+int ExportSessionPublicKey(ECCPUBLICKEYBLOB& pub) {
+  const SkfSession& s = g_skfSession;
+  std::memset(&pub, 0, sizeof pub);
+  ULONG length = sizeof pub;
+  if (!s.loaded() || !s.container ||
+      s.fn().SKF_ExportPublicKey(s.container, s.signKeyFlag, reinterpret_cast<BYTE*>(&pub), &length) != SAR_OK) {
+    return Failed(err::kNoPublicKeyCert);
+  }
+  return 0;
+}
+
+SessionDigest::~SessionDigest() {
+  if (hash_ && g_skfSession.loaded()) g_skfSession.fn().SKF_CloseHandle(hash_);
+}
+
+int SessionDigest::Begin(HashChoice choice) {
+  ECCPUBLICKEYBLOB pub;
+  if (ExportSessionPublicKey(pub) != 0) return -1;
+  const SkfSession& s = g_skfSession;
+  if (!s.device) return Failed(err::kCreateHash);
+  unsigned char id[64] = {};
+  std::memcpy(id, kDefaultUserId, kDefaultUserIdLength);
+  const ULONG algorithm = HashAlgorithm(choice);
+  const ULONG rv = algorithm == SGD_SM3 ? s.fn().SKF_DigestInit(s.device, SGD_SM3, &pub, id, kDefaultUserIdLength, &hash_)
+                                        : s.fn().SKF_DigestInit(s.device, SGD_SHA1, nullptr, nullptr, 0, &hash_);
+  if (rv != SAR_OK || !hash_) {
+    hash_ = nullptr;
+    return Failed(err::kCreateHash);
+  }
+  return 0;
+}
+
+int SessionDigest::Compute(const BYTE* data, ULONG length, std::vector<BYTE>& digest) {
+  const SkfSession& s = g_skfSession;
+  if (!hash_ || !s.loaded()) return Failed(err::kBadHash);
+  BYTE* in = const_cast<BYTE*>(data);
+  ULONG size = 0;
+  if (s.fn().SKF_Digest(hash_, in, length, nullptr, &size) != SAR_OK || size == 0) return Failed(err::kBadHash);
+  digest.assign(size, 0);
+  if (s.fn().SKF_Digest(hash_, in, length, digest.data(), &size) != SAR_OK || size > digest.size()) {
+    digest.clear();
+    return Failed(err::kBadHash);
+  }
+  digest.resize(size);
+  return 0;
+}
+
+int SkfSessionDigest(const BYTE* data, ULONG length, HashChoice choice, std::vector<BYTE>& digest) {
+  SessionDigest session;
+  if (session.Begin(choice) != 0) return -1;
+  return session.Compute(data, length, digest);
+}
+
+int SkfSessionSign(const BYTE* digest, ULONG length, ECCSIGNATUREBLOB& blob) {
+  std::memset(&blob, 0, sizeof blob);
+  if (!g_skfSession.loaded() || !g_skfSession.container) return Failed(err::kSign);
+  BYTE* in = const_cast<BYTE*>(digest);
+  if (g_skfSession.fn().SKF_ECCSignData(g_skfSession.container, in, length, &blob) == SAR_OK) return 0;
+  if (SM2ReverifySessionPin() != 0) return -1;
+  if (g_skfSession.fn().SKF_ECCSignData(g_skfSession.container, in, length, &blob) != SAR_OK) {
+    return Failed(err::kSign);
+  }
+  return 0;
+}
+
+int SkfSessionSignData(const BYTE* data, ULONG length, HashChoice choice, ECCSIGNATUREBLOB& blob) {
+  std::vector<BYTE> digest;
+  if (SkfSessionDigest(data, length, choice, digest) != 0) return -1;
+  return SkfSessionSign(digest.data(), static_cast<ULONG>(digest.size()), blob);
+}

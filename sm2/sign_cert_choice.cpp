@@ -1,0 +1,21 @@
+#include "sm2/sign_cert_choice.h"
+
+#include <cstring>
+
+#include "certs/cert_choice.h"
+#include "frame/last_error.h"
+
+int RequireCertificate(const CertRecord* rec) {
+  if (rec->strCertBase64[0] != '\0') return 0;
+  frame::SetLastError(err::kCertNotFound);
+  return -1;
+}
+
+int ChooseSigningCertificate(const char* dn, CertRecord* rec) {
+  if (dn && *dn) {
+    std::memset(rec, 0, sizeof *rec);
+    // Its result is not looked at: the record tells.
+    ChooseCertForCall("SC", dn, "", "SM2", rec);
+  }
+  return RequireCertificate(rec);
+}

@@ -1,0 +1,21 @@
+// The openssl tool's view of a DER certificate file, in this system's forms.
+#pragma once
+
+#include <string>
+
+namespace testsupport {
+
+// The subject or issuer ("subject", "issuer") as this system's DN text:
+// RDNs last first, the first attribute of each, with this system's prefixes.
+std::string PeerDnText(const std::string& derFile, const char* which, bool issuer);
+
+// A validity bound ("startdate", "enddate") in Asia/Shanghai time, written
+// by the date tool in dateFormat (a "+..." format of date(1)).
+std::string PeerLocalTime(const std::string& derFile, const char* which, const std::string& dateFormat);
+
+// One line that the openssl tool prints for the certificate with the
+// options given ("-serial", "-email", "-ext nsComment", ...), without its
+// line break; the whole output when it has several lines.
+std::string PeerX509(const std::string& derFile, const std::string& options);
+
+}  // namespace testsupport

@@ -1,0 +1,46 @@
+// The demo token of "keysign demo-setup" in a $KEYSIGN_HOME of its own: one
+// software device with an SM2 signing certificate issued by a demo CA, and
+// the device table that names the token's library.  The token's library is
+// loaded beside the session for provisioning and its handle count.
+#pragma once
+
+#include <string>
+
+#include "certs/skf_library.h"
+#include "devices/softskf/softskf_client.h"
+#include "keysign/records.h"
+#include "support/process.h"
+
+namespace testsupport {
+
+inline constexpr char kDemoPin[] = "11223344";
+inline constexpr char kDemoDevice[] = "SoftSKF-Demo";
+inline constexpr char kDemoProvider[] = "SoftSKF Cryptographic Service Provider";
+
+class DemoToken {
+ public:
+  DemoToken();
+  ~DemoToken();
+
+  // A record as the chooser fills it for the signing certificate.
+  CertRecord SigningRecord() const;
+  // Handles open in the token library now.
+  unsigned long OpenHandles() const { return extra.SoftSKF_OpenHandleCount(); }
+  // A device (sorted before or after the demo device by its name) with
+  // applications in order, each with one ECC container holding certDer as
+  // its signing certificate (no certificate when certDer is empty).
+  void AddDevice(const std::string& name, const std::vector<std::string>& applications,
+                 const std::vector<std::vector<uint8_t>>& certDers);
+  // Replaces the device table.
+  void WriteDeviceTable(const std::string& library) const;
+
+  TempDir home;
+  std::string signCertPem;  // path
+  std::string publicKeyPem;  // path
+  std::vector<uint8_t> signCertDer;
+  std::string signCertB64;
+  SkfLibrary lib;
+  SoftSkfExtras extra;
+};
+
+}  // namespace testsupport

@@ -1,0 +1,107 @@
+// keysign demo: the main road.  Provisions the demo token when there is
+// none, then signs a text with SM2 on it through the session exports and
+// checks the signatures with OpenSSL's SM2.  The PIN comes from a file and
+// is never shown.
+#include <openssl/rand.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "codecs/base64.h"
+#include "platform/home.h"
+#include "sm2/gm/gm_signature.h"
+#include "tools/keysign/cli.h"
+#include "tools/keysign/sm2_signing.h"
+#include "tools/keysign/token_client.h"
+
+namespace cli {
+
+int RunDemoSetup(const Args& args);
+
+namespace {
+
+constexpr char kSubject[] = "keysign demo user";  // CN of the certificate demo-setup issues
+constexpr char kText[] = "keysign demo: SM2 signature on the key";
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0;
+}
+
+// A PIN of 8 random digits, kept in a 0600 file.
+bool NewPinFile(const std::string& path, std::string& pin) {
+  unsigned char random[8];
+  if (RAND_bytes(random, sizeof random) != 1) return false;
+  pin.clear();
+  for (unsigned char r : random) pin += static_cast<char>('0' + r % 10);
+  return WriteWholeFile(path, Bytes(pin.begin(), pin.end()), true);
+}
+
+std::string Decoded(const std::string& b64) {
+  CBase64Coder coder;
+  coder.Decode(b64.c_str());
+  return std::string(reinterpret_cast<const char*>(coder.DecodedData()), coder.DecodedLength());
+}
+
+}  // namespace
+
+int RunDemo(const Args& args) {
+  const Command& self = CommandNamed("demo");
+  Options o;
+  std::string why;
+  if (!o.Parse(args, {"--pin-file"}, {}, why)) return UsageError(self, why);
+  if (!o.positional.empty()) return UsageError(self, "unexpected argument '" + o.positional[0] + "'");
+  const std::string home = platform::KeysignHome();
+  const std::string pinFile = o.Get("--pin-file").value_or(home + "/demo-ca/user-pin");
+
+  if (!Exists(home + "/devices.json") || !Exists(home + "/demo-ca/user-sign.pem")) {
+    std::printf("provisioning the demo token in %s\n", home.c_str());
+    std::string pin;
+    mkdir(home.c_str(), 0700);
+    mkdir((home + "/demo-ca").c_str(), 0700);
+    if (!NewPinFile(pinFile, pin)) {
+      std::fprintf(stderr, "keysign demo: cannot write %s\n", pinFile.c_str());
+      return 1;
+    }
+    if (int rc = RunDemoSetup({"--user-pin", pin}); rc != 0) return rc;
+    std::printf("user PIN: in %s\n", pinFile.c_str());
+  }
+
+  SignRequest r;
+  r.pin = ReadPinFile(pinFile);
+  if (!r.pin) {
+    std::fprintf(stderr, "keysign demo: the demo token's PIN is not in %s (--pin-file FILE)\n", pinFile.c_str());
+    return 1;
+  }
+  // The main road: the subject's signing certificate, chosen silently.
+  r.dn = kSubject;
+  r.text = kText;
+
+  std::string raw, der;
+  if (SignOnKey(r, raw) != 0) return 1;
+  r.der = true;
+  if (SignOnKey(r, der) != 0) return 1;
+
+  // The 128-byte blob as DER for OpenSSL: the GM_SM2Signature of the other signature's form.
+  const std::string blob = Decoded(raw);
+  std::string blobDer;
+  {
+    std::vector<BYTE> encoded;
+    if (blob.size() == 128 && EncodeGMSM2Signature(reinterpret_cast<const BYTE*>(blob.data()), encoded) == 0) {
+      blobDer.assign(encoded.begin(), encoded.end());
+    }
+  }
+  const std::string certB64(r.rec.strCertBase64, strnlen(r.rec.strCertBase64, sizeof r.rec.strCertBase64));
+  const bool rawOk = OpensslVerifiesSm2(certB64, kText, blobDer);
+  const bool derOk = OpensslVerifiesSm2(certB64, kText, Decoded(der));
+  std::printf("signer: %s\n", ToTerminal(r.rec.strCertDN).c_str());
+  std::printf("text: %s\n", kText);
+  std::printf("SM2Sign (128-byte r||s, Base64): %s\n", raw.c_str());
+  std::printf("GMSM2Sign (DER GM_SM2Signature, Base64): %s\n", der.c_str());
+  std::printf("OpenSSL SM2 (SM3, ID 1234567812345678) verifies SM2Sign: %s\n", rawOk ? "yes" : "NO");
+  std::printf("OpenSSL SM2 (SM3, ID 1234567812345678) verifies GMSM2Sign: %s\n", derOk ? "yes" : "NO");
+  return rawOk && derOk ? 0 : 1;
+}
+
+}  // namespace cli

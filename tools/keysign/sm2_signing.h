@@ -1,0 +1,33 @@
+// Signing with SM2 on a key through the exports, shared by "keysign sm2" and
+// "keysign demo", and the check of a signature with OpenSSL's SM2.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "keysign.h"
+
+namespace cli {
+
+struct SignRequest {
+  std::string dn;                 // "" : rec is used as filled
+  CertRecord rec{};
+  std::optional<std::string> pin;  // verified when opening; else asked for by the key's prompt
+  std::string text;               // signed when file is empty
+  std::string file;
+  bool der = false;               // GM_SM2Signature instead of the 128-byte blob
+  std::string outFile;
+};
+
+// Opens the session, signs and closes it.  0 with the Base64 signature (""
+// when it went to outFile); otherwise prints the library's error, returns 1.
+int SignOnKey(SignRequest& request, std::string& signatureB64);
+
+// The first line of a PIN file; nullopt (with a message) when it cannot be read.
+std::optional<std::string> ReadPinFile(const std::string& path);
+
+// OpenSSL's verdict on a DER SM2 signature (default user ID) of data by the
+// key of a Base64 certificate.
+bool OpensslVerifiesSm2(const std::string& certB64, const std::string& data, const std::string& derSignature);
+
+}  // namespace cli
