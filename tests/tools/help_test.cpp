@@ -20,29 +20,29 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 // Every synopsis ("  keysign ...", continued by deeper lines) is followed by
-// its summary, indented by six blanks.
+// its summary, one or more lines indented by six blanks.
 TEST(CliHelp, EverySynopsisHasASummary) {
   auto help = testsupport::Run(ShellQuote(KEYSIGN_CLI) + " --help");
   ASSERT_EQ(help.exitCode, 0);
   const auto lines = Lines(help.out);
   const auto start = std::find(lines.begin(), lines.end(), "commands:");
   ASSERT_NE(start, lines.end());
+  enum { kNone, kSynopsis, kSummary } last = kNone;
   int commands = 0;
-  bool inSynopsis = false;
   for (auto it = start + 1; it != lines.end(); ++it) {
     if (it->empty()) continue;
-    const bool synopsis = it->rfind("  keysign ", 0) == 0 || (inSynopsis && it->rfind("         ", 0) == 0);
+    const bool synopsis = it->rfind("  keysign ", 0) == 0 || (last == kSynopsis && it->rfind("         ", 0) == 0);
     if (synopsis) {
-      commands += !inSynopsis;
-      inSynopsis = true;
+      commands += last != kSynopsis;
+      last = kSynopsis;
       continue;
     }
-    EXPECT_TRUE(inSynopsis) << "summary without a synopsis: " << *it;
+    EXPECT_NE(last, kNone) << "summary without a synopsis: " << *it;
     EXPECT_EQ(it->rfind("      ", 0), 0u) << *it;
     EXPECT_NE((*it)[6], ' ') << *it;
-    inSynopsis = false;
+    last = kSummary;
   }
-  EXPECT_FALSE(inSynopsis) << "the last synopsis has no summary";
+  EXPECT_EQ(last, kSummary) << "the last synopsis has no summary";
   EXPECT_GE(commands, 8);
   EXPECT_NE(help.out.find("  keysign random N [--base64]\n      N random bytes"), std::string::npos);
 }
