@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   openssl python3 coreutils gzip binutils
   clang-14 libclang-rt-14-dev locales
+  libgtk-3-dev fonts-noto-cjk xvfb xauth xdotool imagemagick x11-utils
 )
 
 missing=()
