@@ -6,7 +6,7 @@
 #include "certs/cert_fields.h"
 #include "certs/cert_names.h"
 #include "certs/cert_record.h"
-#include "codecs/base64.h"
+#include "rsa/export_text.h"
 
 namespace rsa {
 
@@ -21,9 +21,7 @@ void FillSignerRecord(PCCERT_CONTEXT signer, CertRecord* rec) {
   StoreText(rec->strCertSN, SerialHex(info->SerialNumber));
   StoreText(rec->strEmail, SubjectAttribute(signer, "1.2.840.113549.1.9.1").str());
   StoreText(rec->strIssuerDN, IssuerAttribute(signer, "2.5.4.3").str());
-  CBase64Coder coder;
-  coder.Encode(signer->pbCertEncoded, signer->cbCertEncoded);
-  StoreText(rec->strCertBase64, std::string_view(coder.EncodedText(), coder.EncodedLength()));
+  StoreText(rec->strCertBase64, ToBase64({signer->pbCertEncoded, signer->cbCertEncoded}));
   StoreText(rec->strValidFrom, LocalDateText(info->NotBefore).str());
   StoreText(rec->strValidTo, LocalDateText(info->NotAfter).str());
   StoreText(rec->strCSPname, CspNameOfCert(signer).str());
