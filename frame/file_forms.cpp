@@ -40,8 +40,6 @@ int File::Seek(int64_t pos) {
   return f_ && pos >= 0 && fseeko(f_, static_cast<off_t>(pos), SEEK_SET) == 0 ? 0 : err::kOpenFile;
 }
 
-int64_t File::Position() { return f_ ? ftello(f_) : -1; }
-
 int File::Read(void* out, size_t n) {
   if (n == 0) return 0;
   return f_ && std::fread(out, 1, n, f_) == n ? 0 : err::kOpenFile;

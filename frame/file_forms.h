@@ -29,7 +29,6 @@ class File {
 
   int64_t Size();  // -1 when unknown
   int Seek(int64_t pos);
-  int64_t Position();
   // Exactly n bytes, or -10101025.
   int Read(void* out, size_t n);
   int Write(const void* data, size_t n);

@@ -11,6 +11,7 @@
 #include "frame/error_codes.h"
 #include "frame/file_forms.h"
 #include "platform/digest.h"
+#include "rsa/export_text.h"
 
 namespace rsa {
 namespace {
@@ -26,10 +27,7 @@ constexpr size_t kTextSlice = kBinarySlice / 3 * 4;
 
 std::string DigestText(platform::Digest& digest) {
   auto value = digest.Final();
-  if (!value) return std::string();
-  CBase64Coder coder;
-  coder.Encode(value->data(), static_cast<DWORD>(value->size()));
-  return std::string(coder.EncodedText(), coder.EncodedLength());
+  return value ? ToBase64(*value) : std::string();
 }
 
 // The text of a length field up to its first zero byte, when it is

@@ -219,6 +219,55 @@ TEST_F(RsaSignatures, RawSignaturesAreReversedPkcs1) {
   EXPECT_EQ(g_lastError, -10101001);
 }
 
+// The raw digest follows the hash setting, as the peer's digest of the same name.
+TEST_F(RsaSignatures, RawSignatureHashMatchesPeer) {
+  CertRecord rec = RecordOf(*signer_);
+  WriteFile(dir_.File("data"), "raw hash");
+  const struct {
+    const char* setting;
+    const char* peerDigest;
+  } cases[] = {{"MD5RSA", "-md5"}, {"md5rsa", "-sha1"}, {"SHA1RSA", "-sha1"}};
+  for (const auto& c : cases) {
+    SetAlgorithm(c.setting, "DES3CBC");
+    CString sig;
+    Sign("", "raw hash", &rec, sig);
+    std::string mine = FromBase64Text(sig.str());
+    std::reverse(mine.begin(), mine.end());
+    EXPECT_EQ(mine, OpensslOk(std::string("openssl dgst ") + c.peerDigest + " -sign " + ShellQuote(signer_->keyPem) +
+                              " " + ShellQuote(dir_.File("data"))))
+        << c.setting;
+    EXPECT_EQ(VerifySign(sig, "raw hash", signer_->made.Base64().c_str()), 0) << c.setting;
+  }
+}
+
+// The raw verifiers' container: created when missing, never given a key,
+// and the codes of a provider that fails.
+TEST_F(RsaSignatures, RawVerifyContainer) {
+  CertRecord rec = RecordOf(*signer_);
+  const std::string certB64 = signer_->made.Base64();
+  CString sig;
+  Sign("", "container", &rec, sig);
+  const std::string provider = platform::kDefaultRsaProvider;
+  EXPECT_EQ(VerifySign(sig, "container", certB64.c_str()), 0);
+  ASSERT_TRUE(platform::keys::ContainerExists(provider, "MyKeyContainer"));
+  EXPECT_FALSE(platform::keys::LoadKey(provider, "MyKeyContainer", AT_KEYEXCHANGE));
+  EXPECT_FALSE(platform::keys::LoadKey(provider, "MyKeyContainer", AT_SIGNATURE));
+  ASSERT_TRUE(platform::keys::DeleteContainer(provider, "MyKeyContainer"));
+  EXPECT_EQ(VerifySign(sig, "container", certB64.c_str()), 0);
+  EXPECT_TRUE(platform::keys::ContainerExists(provider, "MyKeyContainer"));
+
+  platform::testing::SetProviderFault(platform::testing::ProviderFault::AcquireFails);
+  EXPECT_EQ(VerifySign(sig, "container", certB64.c_str()), -1);
+  platform::testing::SetProviderFault(platform::testing::ProviderFault::None);
+  EXPECT_EQ(g_lastError, -10101041);
+
+  // A file where the container's folder would go: it cannot be created.
+  ASSERT_TRUE(platform::keys::DeleteContainer(provider, "MyKeyContainer"));
+  WriteFile(platform::keys::ContainerDir(provider, "MyKeyContainer"), "");
+  EXPECT_EQ(VerifySign(sig, "container", certB64.c_str()), -1);
+  EXPECT_EQ(g_lastError, -10101044);
+}
+
 }  // namespace
 
 namespace {

@@ -37,6 +37,12 @@ TEST(RsaCli, SignVerifyEnvelopeOpen) {
   Cli("rsa open --signed --in " + ShellQuote(dir.File("env")) + " --out " + ShellQuote(dir.File("plain")));
   EXPECT_EQ(ReadFile(dir.File("plain")), "file content");
   Cli("rsa sign --text a --in b", 2);
+
+  // Certificate files are PEM or DER; anything else is refused before any export runs.
+  testsupport::Run("openssl x509 -outform DER -in " + cert + " -out " + ShellQuote(dir.File("cert.der")));
+  const std::string derEnv = Cli("rsa envelope --to " + ShellQuote(dir.File("cert.der")) + " --text 'der'");
+  EXPECT_EQ(Cli("rsa open --text " + derEnv), "der");
+  Cli("rsa envelope --to " + ShellQuote(dir.File("in")) + " --text 'x'", 2);
 }
 
 }  // namespace

@@ -1,37 +1,21 @@
 // keysign rsa sign|verify|envelope|open|check: the RSA signature and
 // envelope exports over the user's store.
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "keysign.h"
 #include "rsa/export_text.h"
 #include "tools/keysign/cli.h"
-#include "tools/keysign/token_client.h"
+#include "tools/keysign/cert_file.h"
 
 namespace cli {
 namespace {
 
-// A certificate file (PEM or DER) as Base64 of its DER; "" when unreadable.
+// A certificate file (PEM or DER) as Base64 of its DER; "" when it holds none.
 std::string CertBase64(const std::string& path) {
-  std::string bytes;
-  if (!ReadInput(path, bytes)) return "";
-  if (bytes.find("-----BEGIN") != std::string::npos) {
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())),
-                                                  BIO_free);
-    std::unique_ptr<X509, decltype(&X509_free)> cert(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr),
-                                                     X509_free);
-    unsigned char* der = nullptr;
-    const int len = cert ? i2d_X509(cert.get(), &der) : 0;
-    if (len <= 0) return "";
-    bytes.assign(reinterpret_cast<char*>(der), static_cast<size_t>(len));
-    OPENSSL_free(der);
-  }
-  return rsa::ToBase64(rsa::BytesOf(bytes));
+  auto der = CertificateFile(path);
+  return der ? rsa::ToBase64(*der) : "";
 }
 
 const std::vector<std::string> kValued = {"--text", "--in",  "--out",  "--dn",   "--sn",    "--signer",
