@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "codecs/base64.h"
+#include "frame/log.h"
 #include "platform/home.h"
 #include "sm2/gm/gm_signature.h"
 #include "tools/keysign/cli.h"
@@ -101,6 +102,7 @@ int RunDemo(const Args& args) {
   std::printf("GMSM2Sign (DER GM_SM2Signature, Base64): %s\n", der.c_str());
   std::printf("OpenSSL SM2 (SM3, ID 1234567812345678) verifies SM2Sign: %s\n", rawOk ? "yes" : "NO");
   std::printf("OpenSSL SM2 (SM3, ID 1234567812345678) verifies GMSM2Sign: %s\n", derOk ? "yes" : "NO");
+  std::printf("GMSM2Sign's log: %s in the current directory\n", LogFileName().c_str());
   return rawOk && derOk ? 0 : 1;
 }
 
