@@ -12,10 +12,6 @@
 #include "platform/codepage.h"
 #include "platform/crypt_cert.h"
 
-namespace {
-
-// The serial blob (least significant byte first) as hexadecimal, most
-// significant byte first.
 std::string SerialHex(const CRYPT_INTEGER_BLOB& serial) {
   if (!serial.pbData || serial.cbData == 0) return std::string();
   std::string bytes(serial.pbData, serial.pbData + serial.cbData);
@@ -26,7 +22,6 @@ std::string SerialHex(const CRYPT_INTEGER_BLOB& serial) {
   return hex;
 }
 
-}  // namespace
 
 void StoreText(char* field, size_t size, std::string_view text) {
   if (!field || size == 0) return;

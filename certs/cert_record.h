@@ -9,6 +9,11 @@
 
 #include "keysign/records.h"
 #include "platform/CString.h"
+#include "platform/crypt_types.h"
+
+// A serial blob (least significant byte first) as upper-case hexadecimal,
+// most significant byte first, every byte.
+std::string SerialHex(const CRYPT_INTEGER_BLOB& serial);
 
 // The serial number of a Base64 certificate as upper-case hexadecimal, most
 // significant byte first (a leading 00 of the DER INTEGER is kept).  Stores

@@ -24,6 +24,34 @@ KEYSIGN_API int GetErrorCode(void);
 KEYSIGN_API void GetErrorMessage(CString& out);
 KEYSIGN_API void GetMD5Base64(const char* dataB64, CString& out);
 
+/* RSA signatures */
+KEYSIGN_API void DetachSign(const char* dn, const char* data, CertRecord* rec, CString& out);
+KEYSIGN_API void DetachSignEx(const char* dn, const char* inFile, CertRecord* rec, const char* outFile, CString& out);
+KEYSIGN_API void AttachSign(const char* dn, const char* data, CertRecord* rec, CString& out);
+KEYSIGN_API void AttachSignEx(const char* dn, const char* inFile, CertRecord* rec, const char* outFile, CString& out);
+KEYSIGN_API int VerifyDetachedSign(const char* sigB64, const char* data, CertRecord* signer);
+KEYSIGN_API int VerifyDetachedSignEx(const char* sigB64, const char* sigFile, const char* dataFile, CertRecord* signer);
+KEYSIGN_API int VerifyAttachedSign(const char* sigB64, CertRecord* signer);
+KEYSIGN_API int VerifyAttachedSignEx(const char* sigFile, CertRecord* signer);
+KEYSIGN_API void Sign(const char* sn, const char* data, CertRecord* rec, CString& out);
+KEYSIGN_API void SignEx(const char* sn, const char* inFile, CertRecord* rec, const char* outFile, CString& out);
+KEYSIGN_API int VerifySign(const char* sigB64, const char* data, const char* certB64);
+KEYSIGN_API int VerifySignEx(const char* sigB64, const char* sigFile, const char* dataFile, const char* certB64);
+KEYSIGN_API void GetAttachedSignSource(CString& out);
+
+/* RSA envelopes and the chunked envelope file */
+KEYSIGN_API void EncryptEnvelop(const char* data, const char* recipCertB64, CString& out);
+KEYSIGN_API void EncryptEnvelopEx(const char* inFile, const char* recipCertB64, const char* outFile, CString& out);
+KEYSIGN_API void DecryptEnvelop(const char* envB64, CString& out);
+KEYSIGN_API int DecryptEnvelopEx(const char* inFile, const char* outFile);
+KEYSIGN_API void CreateSignedEnvelop(const char* dn, const char* data, const char* recipCertB64, CertRecord* rec,
+                                     CString& out);
+KEYSIGN_API void CreateSignedEnvelopEx(const char* dn, const char* inFile, const char* recipCertB64,
+                                       const char* outFile, CertRecord* rec, CString& out);
+KEYSIGN_API void VerifySignedEnvelop(const char* envB64, CString& out);
+KEYSIGN_API int VerifySignedEnvelopEx(const char* inFile, const char* outFile);
+KEYSIGN_API int CheckFile(const char* path);
+
 /* The SKF session on a key */
 KEYSIGN_API int SM2SignInit(const char* dn, CertRecord* rec);
 KEYSIGN_API int SM2SignInitForPIN(const char* pin, const char* dn, CertRecord* rec);

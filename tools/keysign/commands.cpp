@@ -16,6 +16,7 @@ int RunDemoSetup(const Args& args);
 int RunDigest(const Args& args);
 int RunJson(const Args& args);
 int RunStore(const Args& args);
+int RunRsa(const Args& args);
 int RunCerts(const Args& args);
 int RunChoose(const Args& args);
 int RunInfo(const Args& args);
@@ -52,6 +53,14 @@ const std::vector<Command>& Commands() {
        "  keysign store list      the certificates of the store, numbered\n"
        "  keysign store remove N  removes certificate N (its key container stays)",
        RunStore},
+      {"rsa",
+       "rsa sign [--attached|--raw] [--dn DN|--sn SN|--signer CERT] (--text T|--in FILE [--out FILE]) [--hash H]\n"
+       "  keysign rsa verify [--raw --cert CERT] (--sig B64|--sig-file FILE) (--text T|--in FILE)\n"
+       "  keysign rsa verify --attached (--sig B64|--sig-file FILE)\n"
+       "  keysign rsa envelope [--signed --dn DN|--signer CERT] --to CERT (--text T|--in FILE [--out FILE]) [--cipher C]\n"
+       "  keysign rsa open [--signed] (--text B64|--in FILE --out FILE)\n"
+       "  keysign rsa check FILE   RSA signatures and envelopes with the user's store",
+       RunRsa},
       {"certs", "certs [--type SC|EC] [--alg SM2|RSA] [--dn TEXT]   the certificates the chooser sees", RunCerts},
       {"choose",
        "choose [--type SC|EC] [--alg SM2|RSA] [--dn TEXT] [--sn HEX] [--email TEXT] [--cert BASE64] [--silent]\n"

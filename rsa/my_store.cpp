@@ -1,0 +1,38 @@
+#include "rsa/my_store.h"
+
+#include <cstring>
+
+#include "certs/cert_choice.h"
+#include "frame/error_codes.h"
+#include "rsa/export_text.h"
+#include "rsa/message_params.h"
+
+namespace rsa {
+
+platform::CertStorePtr OpenUserStore(const char16_t* name, bool allPhysical) {
+  return platform::CertStorePtr(CertOpenStore(allPhysical ? CERT_STORE_PROV_SYSTEM_W : CERT_STORE_PROV_SYSTEM_REGISTRY_W,
+                                              0, 0, CERT_SYSTEM_STORE_CURRENT_USER, name));
+}
+
+int FindMyStoreSigner(const std::string& selector, Selector kind, CertRecord* rec, MyStoreSigner& signer,
+                      bool allPhysical) {
+  if (!rec) return err::kParam;
+  if (!selector.empty()) {
+    std::memset(rec, 0, sizeof *rec);
+    ChooseCertForCall("SC", kind == Selector::kSubject ? selector.c_str() : "",
+                      kind == Selector::kSerial ? selector.c_str() : "", nullptr, rec);
+  }
+  const std::string certB64(rec->strCertBase64, strnlen(rec->strCertBase64, sizeof rec->strCertBase64));
+  if (certB64.empty()) return err::kCertNotFound;
+  const auto der = FromBase64(BytesOf(certB64));
+  platform::CertContextPtr recordCert(
+      CertCreateCertificateContext(kMsgEncoding, der.data(), static_cast<DWORD>(der.size())));
+  if (!recordCert) return err::kFromBase64;
+  signer.store = OpenUserStore(u"MY", allPhysical);
+  if (!signer.store) return err::kOpenStore;
+  signer.cert.reset(CertFindCertificateInStore(signer.store.get(), kMsgEncoding, 0, CERT_FIND_PUBLIC_KEY,
+                                               &recordCert->pCertInfo->SubjectPublicKeyInfo, nullptr));
+  return signer.cert ? 0 : err::kCertNotFound;
+}
+
+}  // namespace rsa

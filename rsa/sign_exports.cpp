@@ -1,0 +1,63 @@
+// DetachSign, DetachSignEx, AttachSign and AttachSignEx.
+#include "frame/export_guard.h"
+#include "frame/file_forms.h"
+#include "keysign.h"
+#include "rsa/export_text.h"
+#include "rsa/message_params.h"
+#include "rsa/my_store.h"
+#include "rsa/two_call.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Fail(int code) { frame::SetLastError(code); }
+
+int SignMessage(PCCERT_CONTEXT signer, std::span<const uint8_t> data, bool detached, Bytes& message) {
+  rsa::SignPara para(signer);
+  const BYTE* pieces[] = {data.data()};
+  DWORD lengths[] = {static_cast<DWORD>(data.size())};
+  return rsa::CallTwice(
+      [&](BYTE* out, DWORD* size) { return CryptSignMessage(para.get(), detached, 1, pieces, lengths, out, size); },
+      err::kSign, message);
+}
+
+void SignText(const char* dn, const char* data, CertRecord* rec, CString& out, bool detached) {
+  rsa::MyStoreSigner signer;
+  if (int rc = rsa::FindMyStoreSigner(rsa::Text(dn), rsa::Selector::kSubject, rec, signer)) return Fail(rc);
+  Bytes message;
+  if (int rc = SignMessage(signer.cert.get(), rsa::BytesOf(rsa::Text(data)), detached, message)) return Fail(rc);
+  out = rsa::ToBase64(message);
+}
+
+void SignFile(const char* dn, const char* inFile, CertRecord* rec, const char* outFile, CString& out, bool detached) {
+  rsa::MyStoreSigner signer;
+  if (int rc = rsa::FindMyStoreSigner(rsa::Text(dn), rsa::Selector::kSubject, rec, signer)) return Fail(rc);
+  const std::string input = rsa::Text(inFile), output = rsa::Text(outFile);
+  Bytes data, message;
+  if (int rc = frame::ReadWholeFile(input, data)) return Fail(rc);
+  if (int rc = SignMessage(signer.cert.get(), data, detached, message)) return Fail(rc);
+  if (frame::SameFile(input, output)) return Fail(err::kOpenFile);
+  if (int rc = frame::WriteResultText(output, rsa::ToBase64(message), out)) return Fail(rc);
+  frame::SetLastError(0);
+}
+
+}  // namespace
+
+extern "C" KEYSIGN_API void DetachSign(const char* dn, const char* data, CertRecord* rec, CString& out) {
+  frame::GuardedExport([&] { SignText(dn, data, rec, out, true); });
+}
+
+extern "C" KEYSIGN_API void DetachSignEx(const char* dn, const char* inFile, CertRecord* rec, const char* outFile,
+                                         CString& out) {
+  frame::GuardedExport([&] { SignFile(dn, inFile, rec, outFile, out, true); });
+}
+
+extern "C" KEYSIGN_API void AttachSign(const char* dn, const char* data, CertRecord* rec, CString& out) {
+  frame::GuardedExport([&] { SignText(dn, data, rec, out, false); });
+}
+
+extern "C" KEYSIGN_API void AttachSignEx(const char* dn, const char* inFile, CertRecord* rec, const char* outFile,
+                                         CString& out) {
+  frame::GuardedExport([&] { SignFile(dn, inFile, rec, outFile, out, false); });
+}

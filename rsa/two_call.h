@@ -1,0 +1,18 @@
+// A message function called in the two-call manner, with the codes of the
+// RSA exports.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace rsa {
+
+// call(NULL, &size) for the size (failure: -10101003), a buffer (none:
+// -10101002), call(buffer, &size) (failure: callFailure); out holds the
+// result's bytes.  0 on success.
+int CallTwice(const std::function<BOOL(BYTE*, DWORD*)>& call, int callFailure, std::vector<uint8_t>& out);
+
+}  // namespace rsa

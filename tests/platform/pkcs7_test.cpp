@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include "platform/pkcs7_enveloped.h"
+#include "platform/pkcs7_signed.h"
+#include "support/rsa_identity.h"
+
+namespace {
+
+using platform::Bytes;
+using testsupport::OpensslOk;
+using testsupport::ReadFile;
+using testsupport::ShellQuote;
+using testsupport::WriteFile;
+
+Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+std::optional<Bytes> Open(const Bytes& message, const platform::RecipientKeyFinder& finder) {
+  auto bound = platform::OpenEnvelopedData(message, finder, {});
+  if (!bound) return std::nullopt;
+  Bytes out(*bound);
+  auto n = platform::OpenEnvelopedData(message, finder, out);
+  if (!n) return std::nullopt;
+  out.resize(*n);
+  return out;
+}
+std::string ToString(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+class Pkcs7 : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    id_ = new testsupport::RsaIdentity("Pkcs7 Peer");
+    certs_[0] = id_->cert.get();
+  }
+  static void TearDownTestSuite() { delete id_; }
+  static std::span<X509* const> Certs() { return {&certs_[0], 1}; }
+  static testsupport::RsaIdentity* id_;
+  static X509* certs_[1];
+  testsupport::TempDir dir_;
+};
+testsupport::RsaIdentity* Pkcs7::id_ = nullptr;
+X509* Pkcs7::certs_[1] = {};
+
+TEST_F(Pkcs7, SignedDataVerifiesWithOpensslAndHere) {
+  const std::string content = std::string("content with a\0NUL and more", 27);
+  for (bool detached : {true, false}) {
+    for (auto hash : {platform::HashKind::Sha1, platform::HashKind::Md5}) {
+      auto der = platform::BuildSignedData({id_->key.get(), id_->cert.get(), Certs(), hash, ToBytes(content), detached});
+      ASSERT_TRUE(der);
+      WriteFile(dir_.File("sig.der"), ToString(*der));
+      WriteFile(dir_.File("content"), content);
+      std::string cmd = "openssl cms -verify -noverify -binary -inform DER -in " + ShellQuote(dir_.File("sig.der"));
+      if (detached) cmd += " -content " + ShellQuote(dir_.File("content"));
+      EXPECT_EQ(OpensslOk(cmd + " 2>/dev/null"), content);
+      // One certificate, no attributes.
+      std::string dump = OpensslOk("openssl cms -cmsout -print -inform DER -in " + ShellQuote(dir_.File("sig.der")));
+      EXPECT_NE(dump.find("signedAttrs:\n          <ABSENT>"), std::string::npos);
+      EXPECT_EQ(dump.find("d.certificate"), dump.rfind("d.certificate"));
+
+      const Bytes bytes = ToBytes(content);
+      const std::span<const uint8_t> data(bytes);
+      auto verified = platform::VerifySignedData(*der, 0, detached ? &data : nullptr);
+      ASSERT_TRUE(verified);
+      EXPECT_EQ(verified->signerCert, id_->made.der);
+      EXPECT_EQ(ToString(verified->content), detached ? "" : content);
+      EXPECT_FALSE(platform::VerifySignedData(*der, 1, detached ? &data : nullptr));
+    }
+  }
+}
+
+TEST_F(Pkcs7, Md2SignatureCarriesMd2AndVerifiesHere) {
+  const Bytes content = ToBytes("md2 content");
+  auto der = platform::BuildSignedData({id_->key.get(), id_->cert.get(), Certs(), platform::HashKind::Md2, content, false});
+  ASSERT_TRUE(der);
+  WriteFile(dir_.File("sig.der"), ToString(*der));
+  EXPECT_NE(OpensslOk("openssl asn1parse -inform DER -in " + ShellQuote(dir_.File("sig.der"))).find(":md2"),
+            std::string::npos);
+  auto verified = platform::VerifySignedData(*der, 0, nullptr);
+  ASSERT_TRUE(verified);
+  EXPECT_EQ(verified->content, content);
+}
+
+TEST_F(Pkcs7, OpensslSignaturesVerifyHereAndTamperingFails) {
+  const std::string content = "signed by the peer";
+  WriteFile(dir_.File("content"), content);
+  const std::string base = "openssl cms -sign -binary -noattr -nosmimecap -md sha1 -outform DER -signer " +
+                           ShellQuote(id_->certPem) + " -inkey " + ShellQuote(id_->keyPem) + " -in " +
+                           ShellQuote(dir_.File("content"));
+  const Bytes attached = ToBytes(OpensslOk(base + " -nodetach"));
+  const Bytes detached = ToBytes(OpensslOk(base));
+  const Bytes withAttrs = ToBytes(OpensslOk(
+      "openssl cms -sign -binary -md sha256 -outform DER -nodetach -signer " + ShellQuote(id_->certPem) +
+      " -inkey " + ShellQuote(id_->keyPem) + " -in " + ShellQuote(dir_.File("content"))));
+  const Bytes bytes = ToBytes(content);
+  const std::span<const uint8_t> data(bytes);
+
+  auto a = platform::VerifySignedData(attached, 0, nullptr);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(ToString(a->content), content);
+  EXPECT_TRUE(platform::VerifySignedData(detached, 0, &data));
+  auto w = platform::VerifySignedData(withAttrs, 0, nullptr);
+  ASSERT_TRUE(w);
+  EXPECT_EQ(ToString(w->content), content);
+
+  const Bytes other = ToBytes("signed by the peeR");
+  const std::span<const uint8_t> otherData(other);
+  EXPECT_FALSE(platform::VerifySignedData(detached, 0, &otherData));
+  EXPECT_FALSE(platform::VerifySignedData(detached, 0, nullptr));  // no content to check
+  Bytes broken = attached;
+  broken[broken.size() - 5] ^= 1;  // inside the signature value
+  EXPECT_FALSE(platform::VerifySignedData(broken, 0, nullptr));
+  EXPECT_FALSE(platform::VerifySignedData(ToBytes("not a message"), 0, nullptr));
+}
+
+TEST_F(Pkcs7, EnvelopesOpenWithOpensslAndPeerEnvelopesOpenHere) {
+  const std::string content = std::string("envelope \0 content", 18);
+  auto finder = [&](X509_NAME* issuer, ASN1_INTEGER* serial) -> EVP_PKEY* {
+    return X509_NAME_cmp(issuer, X509_get_issuer_name(id_->cert.get())) == 0 &&
+                   ASN1_INTEGER_cmp(serial, X509_get0_serialNumber(id_->cert.get())) == 0
+               ? id_->key.get()
+               : nullptr;
+  };
+  for (const char* oid : {platform::kDesCbcOid, platform::kDes3CbcOid}) {
+    auto p7 = platform::BuildEnvelopedData(id_->cert.get(), oid, ToBytes(content));
+    ASSERT_TRUE(p7);
+    auto der = platform::Pkcs7Der(p7.get());
+    ASSERT_TRUE(der);
+    EXPECT_EQ(platform::EnvelopedDataSize(id_->cert.get(), oid, content.size()), der->size());
+    WriteFile(dir_.File("env.der"), ToString(*der));
+    EXPECT_EQ(OpensslOk("openssl cms -decrypt -provider legacy -provider default -binary -inform DER -in " +
+                        ShellQuote(dir_.File("env.der")) + " -recip " + ShellQuote(id_->certPem) + " -inkey " +
+                        ShellQuote(id_->keyPem)),
+              content);
+    auto opened = Open(*der, finder);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(ToString(*opened), content);
+  }
+  WriteFile(dir_.File("content"), content);
+  const Bytes peer = ToBytes(OpensslOk("openssl cms -encrypt -binary -des3 -outform DER -in " +
+                                       ShellQuote(dir_.File("content")) + " " + ShellQuote(id_->certPem)));
+  auto opened = Open(peer, finder);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(ToString(*opened), content);
+  EXPECT_FALSE(Open(peer, [](X509_NAME*, ASN1_INTEGER*) -> EVP_PKEY* { return nullptr; }));
+  EXPECT_FALSE(platform::BuildEnvelopedData(id_->cert.get(), "2.16.840.1.101.3.4.1.2", ToBytes(content)));
+}
+
+}  // namespace
