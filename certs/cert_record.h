@@ -9,7 +9,7 @@
 
 #include "keysign/records.h"
 #include "platform/CString.h"
-#include "platform/crypt_types.h"
+#include "platform/crypt_cert.h"
 
 // A serial blob (least significant byte first) as upper-case hexadecimal,
 // most significant byte first, every byte.
@@ -25,6 +25,12 @@ CString CertSerialFromBase64(CString certB64);
 // strValidTo of a zero-filled record; leaves it untouched when the text is
 // no certificate.
 void FillCertRecordFromBase64(CString certB64, CertRecord* rec);
+
+// Fills a zero-filled record with a verified signer's certificate: key-usage
+// class, algorithm (2 for an SM2-with-SM3 certificate, else 1), the common
+// names of subject and issuer, serial number, e-mail, Base64 text, local
+// validity dates and the key-provider name; strDevKeyID stays empty.
+void FillSignerRecordFromCert(PCCERT_CONTEXT cert, CertRecord* rec);
 
 // Stores text in a record field of `size` bytes with its NUL, cut after the
 // last whole character that fits.

@@ -41,9 +41,15 @@ void LogAppendDaily(bool ok, const std::string& func, const std::string& message
   char stamp[64];
   std::snprintf(stamp, sizeof stamp, "[%d-%02d-%02d %02d:%02d:%02d]", now.wYear, now.wMonth, now.wDay, now.wHour,
                 now.wMinute, now.wSecond);
-  // The platform's text mode writes each line feed as CR LF, after the CR of
-  // the line's own "\r\n".
-  const std::string line = std::string(stamp) + " " + func + " " + (ok ? "S" : "E") + " " + message + "\r\r\n";
+  const std::string text = std::string(stamp) + " " + func + " " + (ok ? "S" : "E") + " " + message + "\r\n";
+  // The file is written in text mode: every line feed, those of the message
+  // included, goes to disk as CR LF.
+  std::string line;
+  line.reserve(text.size() + 8);
+  for (const char c : text) {
+    if (c == '\n') line += '\r';
+    line += c;
+  }
   std::FILE* file = std::fopen(name.c_str(), "ab");
   if (!file) return;
   std::fwrite(line.data(), 1, line.size(), file);

@@ -71,6 +71,31 @@ KEYSIGN_API void GMSM2Signhash(const char* hashB64, CString& out);
 KEYSIGN_API void GMSM2Sign(const char* src, CString& out);
 KEYSIGN_API void GMSM2SignEx(const char* srcFile, const char* outFile, CString& out);
 
+/* SM2 signature verification: raw signatures on a key, DER signatures in software */
+KEYSIGN_API int SM2VerifySign(const char* signatureB64, const char* src, const char* certB64);
+KEYSIGN_API int SM2VerifySignEx(const char* signatureB64, const char* signatureFile, const char* dataFile,
+                                const char* certB64);
+KEYSIGN_API int GMSM2VerifySign(const char* signatureB64, const char* src, const char* certB64);
+KEYSIGN_API int GMSM2VerifySignEx(const char* signatureB64, const char* signatureFile, const char* dataFile,
+                                  const char* certB64);
+
+/* GM/T 0010 signed data.  The BYTE forms write the Base64 text without a
+   terminator into out, which must hold 4 characters for every 3 bytes of the
+   message, rounded up. */
+KEYSIGN_API void SM2AttachSign(const char* dn, const char* src, CertRecord* record, CString& out);
+KEYSIGN_API void SM2DetachSign(const char* dn, const char* src, CertRecord* record, CString& out);
+KEYSIGN_API void SM2AttachSignEx(const char* dn, const char* srcFile, CertRecord* record, const char* outFile,
+                                 CString& out);
+KEYSIGN_API void SM2DetachSignEx(const char* dn, const char* srcFile, CertRecord* record, const char* outFile,
+                                 CString& out);
+KEYSIGN_API int GMSM2AttachSignBYTE(const char* dn, const BYTE* data, int length, BYTE* out);
+KEYSIGN_API int GMSM2DetachSignBYTE(const char* dn, const BYTE* data, int length, BYTE* out);
+KEYSIGN_API int SM2VerifyAttachSign(const char* messageB64, CertRecord* signer);
+KEYSIGN_API int SM2VerifyAttachSignEx(const char* messageFile, CertRecord* signer);
+KEYSIGN_API int SM2VerifyDetachSign(const char* messageB64, const char* src, CertRecord* signer);
+KEYSIGN_API int SM2VerifyDetachSignEx(const char* messageB64, const char* messageFile, const char* srcFile,
+                                      CertRecord* signer);
+
 /* Certificate choice */
 KEYSIGN_API int SetCertChooseType(int type);
 KEYSIGN_API int SetCertEx(const char* certType, const char* dn, const char* sn, const char* email,

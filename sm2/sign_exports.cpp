@@ -10,11 +10,9 @@
 #include "keysign.h"
 #include "sm2/gm/gm_signature.h"
 #include "sm2/session_sign.h"
+#include "sm2/text_bytes.h"
 
 namespace {
-
-const BYTE* TextBytes(const char* text) { return reinterpret_cast<const BYTE*>(text ? text : ""); }
-ULONG TextLength(const char* text) { return text ? static_cast<ULONG>(std::strlen(text)) : 0; }
 
 int Failed(int code) {
   frame::SetLastError(code);

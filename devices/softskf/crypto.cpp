@@ -30,12 +30,16 @@ using PkeyCtx = Owned<EVP_PKEY_CTX>;
 
 PkeyCtx CtxFor(EVP_PKEY* key) { return PkeyCtx(EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr)); }
 
-// The signature provider checks the digest length against its digest.
-bool SetDigestForLength(EVP_PKEY_CTX* ctx, size_t length) {
-  if (length == 32) return true;
-  if (length == 20) return EVP_PKEY_CTX_set_signature_md(ctx, EVP_sha1()) > 0;
-  return false;
-}
+// The signature provider takes 32-byte digests only (it refuses SHA-1 as
+// SM2's digest).  e is the digest read as a number, so a shorter digest is
+// the same e with zero bytes in front.
+struct Digest32 {
+  uint8_t bytes[32] = {};
+  bool ok;
+  Digest32(const uint8_t* e, size_t length) : ok(length == 32 || length == 20) {
+    if (ok) std::memcpy(bytes + sizeof bytes - length, e, length);
+  }
+};
 
 // Minimal DER for the SM2 ciphertext SEQUENCE { INTEGER x, INTEGER y,
 // OCTET STRING hash, OCTET STRING cipher }.
@@ -224,8 +228,9 @@ bool Sm2SignDigest(EVP_PKEY* key, const uint8_t* e, size_t length, ECCSIGNATUREB
   PkeyCtx ctx = CtxFor(key);
   uint8_t der[80];
   size_t n = sizeof der;
-  if (!ctx || EVP_PKEY_sign_init(ctx.get()) <= 0 || !SetDigestForLength(ctx.get(), length) ||
-      EVP_PKEY_sign(ctx.get(), der, &n, e, length) <= 0) {
+  const Digest32 digest(e, length);
+  if (!ctx || !digest.ok || EVP_PKEY_sign_init(ctx.get()) <= 0 ||
+      EVP_PKEY_sign(ctx.get(), der, &n, digest.bytes, sizeof digest.bytes) <= 0) {
     return false;
   }
   const uint8_t* p = der;
@@ -250,8 +255,9 @@ bool Sm2VerifyDigest(EVP_PKEY* key, const uint8_t* e, size_t length, const ECCSI
   uint8_t* p = der;
   int n = i2d_ECDSA_SIG(sig.get(), &p);
   PkeyCtx ctx = CtxFor(key);
-  return n > 0 && ctx && EVP_PKEY_verify_init(ctx.get()) > 0 && SetDigestForLength(ctx.get(), length) &&
-         EVP_PKEY_verify(ctx.get(), der, static_cast<size_t>(n), e, length) == 1;
+  const Digest32 digest(e, length);
+  return n > 0 && ctx && digest.ok && EVP_PKEY_verify_init(ctx.get()) > 0 &&
+         EVP_PKEY_verify(ctx.get(), der, static_cast<size_t>(n), digest.bytes, sizeof digest.bytes) == 1;
 }
 
 bool Sm2Encrypt(EVP_PKEY* key, const uint8_t* data, size_t length, ECCCIPHERBLOB* out) {

@@ -12,6 +12,7 @@ namespace {
 
 constexpr ULONG kMaxEccPlain = SKF_ECC_CIPHER_BUFFER - SKF_ECC_CIPHER_OFFSET;
 constexpr ULONG kSessionKeyLength = 16;
+constexpr ULONG kMaxCipherInput = 0x7FFFFFEF;  // INT_MAX less a padding block
 
 std::optional<bool> CbcForAlgorithm(ULONG algId) {
   switch (algId) {
@@ -57,7 +58,8 @@ ULONG RunCipher(HANDLE hKey, SymmetricKey::State state, const BYTE* in, ULONG in
   if (key->state != state) return SAR_NOTINITIALIZEERR;
   if (!outLen || (!in && inLen)) return SAR_INVALIDPARAMERR;
   const bool encrypt = state == SymmetricKey::State::kEncrypt;
-  if ((!key->padding || !encrypt) && inLen % 16) return SAR_INDATALENERR;
+  // OpenSSL takes an int count, and the padded size must fit a ULONG.
+  if (inLen > kMaxCipherInput || ((!key->padding || !encrypt) && inLen % 16)) return SAR_INDATALENERR;
   if (!out) {
     *outLen = encrypt && key->padding ? (inLen / 16 + 1) * 16 : inLen;
     return SAR_OK;

@@ -35,8 +35,26 @@ bool Sm2Verifier::ComputeZ(Sm2VerifyRequest* req) const {
   return true;
 }
 
-int Sm2Verifier::Verify(Sm2VerifyRequest* req) {
-  if (!curve_ || !ctx_ || !req || (req->messageLen > 0 && !req->message)) return 0;
+int Sm2Verifier::Verify(Sm2VerifyRequest* req) { return Check(req, nullptr, 0); }
+
+int Sm2Verifier::VerifyDigest(Sm2VerifyRequest* req, const BYTE* digest, int digestLen) {
+  if (!digest || digestLen <= 0 || digestLen > kSm2CurveBytes) return 0;
+  return Check(req, digest, digestLen);
+}
+
+bool Sm2Verifier::MessageDigest(Sm2VerifyRequest* req, BYTE digest[kSm2CurveBytes]) const {
+  if (req->messageLen > 0 && !req->message) return false;
+  if (!ComputeZ(req)) return false;
+  CSm3 sm3;
+  sm3.Init();
+  sm3.Update(req->z, kSm2CurveBytes);
+  if (req->messageLen > 0) sm3.Update(req->message, req->messageLen);
+  sm3.Digest(digest);
+  return true;
+}
+
+int Sm2Verifier::Check(Sm2VerifyRequest* req, const BYTE* digest, int digestLen) {
+  if (!curve_ || !ctx_ || !req) return 0;
   BN_CTX* ctx = ctx_.get();
   const BIGNUM* n = curve_->n.get();
 
@@ -49,14 +67,13 @@ int Sm2Verifier::Verify(Sm2VerifyRequest* req) {
     return 0;
   }
 
-  if (!ComputeZ(req)) return 0;
-  BYTE digest[kSm2CurveBytes];
-  CSm3 sm3;
-  sm3.Init();
-  sm3.Update(req->z, kSm2CurveBytes);
-  if (req->messageLen > 0) sm3.Update(req->message, req->messageLen);
-  sm3.Digest(digest);
-  sm2::BnPtr e = FromBytes(digest, kSm2CurveBytes);
+  BYTE own[kSm2CurveBytes];
+  if (!digest) {
+    if (!MessageDigest(req, own)) return 0;
+    digest = own;
+    digestLen = kSm2CurveBytes;
+  }
+  sm2::BnPtr e = FromBytes(digest, digestLen);
 
   sm2::BnPtr t(BN_new());
   if (!e || !t || BN_mod_add(t.get(), r.get(), s.get(), n, ctx) != 1 || BN_is_zero(t.get())) return 0;

@@ -9,3 +9,8 @@
 // every other case.  An empty message (length 0) is valid input.
 int SM2VerifyBlobWithCert(const BYTE* message, DWORD messageLen, const BYTE* blob, const BYTE* certDer,
                           DWORD certLen);
+
+// The same for a signature made over a digest computed without Z (SHA-1 on
+// the key): e is the digest itself, 1 to 32 bytes.
+int SM2VerifyDigestBlobWithCert(const BYTE* digest, int digestLen, const BYTE* blob, const BYTE* certDer,
+                                DWORD certLen);

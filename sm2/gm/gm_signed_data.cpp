@@ -117,7 +117,7 @@ int BuildGMSignedData(const BYTE* data, int dataLen, BYTE detached, int digestCh
 }
 
 int ParseGMSignedData(const char* message, BYTE detached, CString& certOut, CString& contentOut,
-                      CString& signatureOut) {
+                      CString& signatureOut, int* digestChoice) {
   CBase64Coder coder;
   coder.Decode(message ? message : "");
   const unsigned char* p = coder.DecodedData();
@@ -146,5 +146,8 @@ int ParseGMSignedData(const char* message, BYTE detached, CString& certOut, CStr
   certOut = Base64(certDer.data(), certDer.size());
   signatureOut = Base64(blob, sizeof blob);
   contentOut = content;
+  if (digestChoice) {
+    *digestChoice = gm::ObjectIs(signer->digest_alg->algorithm, gm::kOidSha1) ? kGMDigestSha1 : kGMDigestSm3;
+  }
   return 0;
 }

@@ -25,6 +25,7 @@ int BuildGMSignedData(const BYTE* data, int dataLen, BYTE detached, int digestCh
 // 0 on success; -1 not a message; -2 not signed data; -3 no content in an
 // attached message; -4 no signer; -5 the signer's algorithm is not SM2; -6 no
 // certificate; -7 the signature does not decode.  The outputs change only on
-// success.
+// success.  digestChoice, when given, receives kGMDigestSha1 when the first
+// signer declares SHA-1 and kGMDigestSm3 for any other digest.
 int ParseGMSignedData(const char* message, BYTE detached, CString& certOut, CString& contentOut,
-                      CString& signatureOut);
+                      CString& signatureOut, int* digestChoice = nullptr);

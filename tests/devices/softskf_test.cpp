@@ -262,6 +262,25 @@ TEST_F(SoftSkf, Sm1IdsAreServedWithSm4) {
   }
 }
 
+TEST_F(SoftSkf, CipherSizesOfHugeInputsAreRefusedNotWrapped) {
+  uint8_t key[16] = {};
+  HANDLE h = nullptr;
+  ASSERT_EQ(fn().SKF_SetSymmKey(token.dev, key, SGD_SM1_ECB, &h), SAR_OK);
+  BLOCKCIPHERPARAM param{};
+  param.IVLen = 16;
+  param.PaddingType = 1;
+  ASSERT_EQ(fn().SKF_EncryptInit(h, param), SAR_OK);
+  BYTE one = 0;
+  for (ULONG length : {0xFFFFFFF8u, 0x80000000u}) {
+    ULONG n = 0;
+    EXPECT_EQ(fn().SKF_Encrypt(h, &one, length, nullptr, &n), SAR_INDATALENERR) << length;
+  }
+  ULONG n = 0;
+  EXPECT_EQ(fn().SKF_Encrypt(h, &one, 0x7FFFFFE0u, nullptr, &n), SAR_OK);
+  EXPECT_EQ(n, 0x7FFFFFF0u);
+  fn().SKF_CloseHandle(h);
+}
+
 TEST_F(SoftSkf, WrongPinCountsDownAcrossLoadsAndLocks) {
   ULONG retries = 99;
   EXPECT_EQ(fn().SKF_VerifyPIN(token.app, USER_TYPE, SkfText("00000000"), &retries), SAR_PIN_INCORRECT);

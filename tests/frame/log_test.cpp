@@ -44,6 +44,13 @@ TEST_F(LogWriter, LineBytesEndInCrCrLf) {
             "[2024-01-05 09:03:07] GMSM2Sign E code -10101019\r\r\n");
 }
 
+TEST_F(LogWriter, LineFeedsInsideTheMessageGoToDiskAsCrLf) {
+  LogOpen("");
+  LogWrite(true, "SM2AttachSign", "paramSrcData:%s.", "one\ntwo\r\n");
+  LogClose();
+  EXPECT_EQ(Read("2024-01-05.txt"), "[2024-01-05 09:03:07] SM2AttachSign S paramSrcData:one\r\ntwo\r\r\n.\r\r\n");
+}
+
 TEST_F(LogWriter, NothingIsWrittenOutsideASession) {
   LogWrite(true, "GMSM2Sign", "before");
   EXPECT_FALSE(Exists("2024-01-05.txt"));

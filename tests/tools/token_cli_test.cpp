@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "support/softskf.h"
 
@@ -75,7 +76,12 @@ TEST_F(TokenCli, DemoSetupProvisionsAUsableToken) {
                    " " + ShellQuote(home.File("devices.json")));
   EXPECT_EQ(table.out, "SoftSKF.dll PrvKeyDecrypt SoftSKF True True\n");
   EXPECT_NE(Keysign("demo-setup").exitCode, 0);  // the token is there
+  const std::filesystem::path caKey = ca + "/ca.key";
+  std::filesystem::permissions(caKey, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                          std::filesystem::perms::group_read | std::filesystem::perms::others_read);
   EXPECT_EQ(Keysign("demo-setup --force").exitCode, 0);
+  EXPECT_EQ(std::filesystem::status(caKey).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
   // The token's signing certificate holds the key the container signs with.
   setenv("KEYSIGN_HOME", home.path().c_str(), 1);

@@ -1,7 +1,10 @@
 // The keysign command-line tool: commands and their shared helpers.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace cli {
@@ -33,5 +36,26 @@ bool ReadInput(const std::string& path, std::string& bytes);
 
 // Parses a whole decimal integer; false when text is not one.
 bool ParseInt(const std::string& text, long long& value);
+
+using Bytes = std::vector<uint8_t>;
+
+// Options of the form --name VALUE and plain arguments, in order.
+struct Options {
+  std::vector<std::string> positional;
+  std::vector<std::pair<std::string, std::string>> named;
+  std::vector<std::string> flags;
+
+  // Parses args; valued names take the next argument.  False with why set.
+  bool Parse(const std::vector<std::string>& args, const std::vector<std::string>& valued,
+             const std::vector<std::string>& flagNames, std::string& why);
+  std::optional<std::string> Get(const std::string& name) const;
+  bool Has(const std::string& flag) const;
+};
+
+// The PIN of an option, or a line read from standard input.
+std::string PinFrom(const Options& options, const char* name, const char* prompt);
+
+std::optional<Bytes> ReadWholeFile(const std::string& path);
+bool WriteWholeFile(const std::string& path, const Bytes& bytes, bool secret = false);
 
 }  // namespace cli

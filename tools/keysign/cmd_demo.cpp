@@ -102,8 +102,16 @@ int RunDemo(const Args& args) {
   std::printf("GMSM2Sign (DER GM_SM2Signature, Base64): %s\n", der.c_str());
   std::printf("OpenSSL SM2 (SM3, ID 1234567812345678) verifies SM2Sign: %s\n", rawOk ? "yes" : "NO");
   std::printf("OpenSSL SM2 (SM3, ID 1234567812345678) verifies GMSM2Sign: %s\n", derOk ? "yes" : "NO");
-  std::printf("GMSM2Sign's log: %s in the current directory\n", LogFileName().c_str());
-  return rawOk && derOk ? 0 : 1;
+
+  // An attached GM/T 0010 signed-data message of the same text, checked by the library.
+  r.message = true;
+  std::string message;
+  if (SignOnKey(r, message) != 0) return 1;
+  std::printf("SM2AttachSign (GM/T 0010 signed data, Base64): %s\n", message.c_str());
+  const bool messageOk = VerifyMessage(message, false, "") == 0;
+  std::printf("SM2VerifyAttachSign verifies the message: %s\n", messageOk ? "yes" : "NO");
+  std::printf("log of GMSM2Sign and SM2AttachSign: %s in the current directory\n", LogFileName().c_str());
+  return rawOk && derOk && messageOk ? 0 : 1;
 }
 
 }  // namespace cli

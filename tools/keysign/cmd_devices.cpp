@@ -9,7 +9,6 @@
 #include "platform/module.h"
 #include "platform/file_bytes.h"
 #include "tools/keysign/cli.h"
-#include "tools/keysign/token_client.h"
 
 namespace cli {
 namespace {

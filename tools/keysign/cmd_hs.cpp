@@ -8,7 +8,6 @@
 #include "platform/module.h"
 #include "tools/keysign/cert_file.h"
 #include "tools/keysign/cli.h"
-#include "tools/keysign/token_client.h"
 
 namespace cli {
 namespace {

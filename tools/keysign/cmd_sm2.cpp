@@ -1,5 +1,5 @@
 // keysign sm2 sign|hash: SM2 signatures and SM3 digests on a key, through
-// the session exports.
+// the session exports (verify and p7 in cmd_sm2_check.cpp).
 #include <cstdio>
 #include <vector>
 
@@ -9,32 +9,6 @@
 
 namespace cli {
 namespace {
-
-int Sign(const Command& self, const Options& o) {
-  SignRequest r;
-  r.dn = FromTerminal(o.Get("--dn").value_or(""));
-  if (r.dn.empty()) return UsageError(self, "sign takes --dn");
-  if (o.Get("--text").has_value() == o.Get("--in").has_value()) return UsageError(self, "give one of --text and --in");
-  if (auto pinFile = o.Get("--pin-file")) {
-    r.pin = ReadPinFile(*pinFile);
-    if (!r.pin) return 1;
-  }
-  r.text = FromTerminal(o.Get("--text").value_or(""));
-  r.file = o.Get("--in").value_or("");
-  r.der = o.Has("--der");
-  r.outFile = o.Get("--out").value_or("");
-  std::string signature;
-  if (SignOnKey(r, signature) != 0) return 1;
-  if (!r.outFile.empty() && r.file.empty()) {
-    if (!WriteWholeFile(r.outFile, Bytes(signature.begin(), signature.end()))) {
-      std::fprintf(stderr, "keysign sm2: cannot write %s\n", r.outFile.c_str());
-      return 1;
-    }
-  } else if (!signature.empty()) {
-    std::printf("%s\n", signature.c_str());
-  }
-  return 0;
-}
 
 int Hash(const Command& self, const Options& o) {
   const std::string dn = FromTerminal(o.Get("--dn").value_or(""));
@@ -54,20 +28,52 @@ int Hash(const Command& self, const Options& o) {
 
 }  // namespace
 
+// sm2 sign, and (message) sm2 p7 sign.
+int SignCommand(const Command& self, const Options& o, bool message) {
+  SignRequest r;
+  r.dn = FromTerminal(o.Get("--dn").value_or(""));
+  if (r.dn.empty()) return UsageError(self, "sign takes --dn");
+  if (o.Get("--text").has_value() == o.Get("--in").has_value()) return UsageError(self, "give one of --text and --in");
+  if (auto pinFile = o.Get("--pin-file")) {
+    r.pin = ReadPinFile(*pinFile);
+    if (!r.pin) return 1;
+  }
+  r.text = FromTerminal(o.Get("--text").value_or(""));
+  r.file = o.Get("--in").value_or("");
+  r.der = o.Has("--der");
+  r.message = message;
+  r.detached = o.Has("--detached");
+  r.outFile = o.Get("--out").value_or("");
+  std::string signature;
+  if (SignOnKey(r, signature) != 0) return 1;
+  if (!r.outFile.empty() && r.file.empty()) {
+    if (!WriteWholeFile(r.outFile, Bytes(signature.begin(), signature.end()))) {
+      std::fprintf(stderr, "keysign sm2: cannot write %s\n", r.outFile.c_str());
+      return 1;
+    }
+  } else if (!signature.empty()) {
+    std::printf("%s\n", signature.c_str());
+  }
+  return 0;
+}
+
+int RunSm2Check(const Command& self, const Args& args);
+
 int RunSm2(const Args& args) {
   const Command& self = CommandNamed("sm2");
-  if (args.empty()) return UsageError(self, "sign or hash?");
+  if (args.empty()) return UsageError(self, "sign, hash, verify or p7?");
+  if (int rc = RunSm2Check(self, args); rc >= 0) return rc;
   Options o;
   std::string why;
   const Args rest(args.begin() + 1, args.end());
   if (!o.Parse(rest, {"--dn", "--pin-file", "--text", "--in", "--out"}, {"--der"}, why)) return UsageError(self, why);
   if (!o.positional.empty()) return UsageError(self, "unexpected argument '" + o.positional[0] + "'");
-  if (args[0] == "sign") return Sign(self, o);
+  if (args[0] == "sign") return SignCommand(self, o, false);
   if (args[0] == "hash") {
     if (o.Has("--der") || o.Get("--out") || o.Get("--pin-file")) return UsageError(self, "hash takes --dn and --text or --in");
     return Hash(self, o);
   }
-  return UsageError(self, "sign or hash?");
+  return UsageError(self, "sign, hash, verify or p7?");
 }
 
 }  // namespace cli

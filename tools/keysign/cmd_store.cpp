@@ -14,7 +14,6 @@
 #include "platform/key_containers.h"
 #include "platform/store_import.h"
 #include "tools/keysign/cli.h"
-#include "tools/keysign/token_client.h"
 
 namespace cli {
 namespace {

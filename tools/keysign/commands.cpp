@@ -39,7 +39,12 @@ const std::vector<Command>& Commands() {
        RunToken},
       {"sm2",
        "sm2 sign --dn DN [--pin-file F] (--text T | --in FILE) [--der] [--out FILE] | sm2 hash --dn DN (--text T | --in FILE)"
-       "   SM2 signatures and SM3 digests on a key",
+       "   SM2 signatures and SM3 digests on a key\n"
+       "  keysign sm2 verify --cert FILE (--text T | --in FILE) (--sig B64 | --sig-file FILE) [--der]\n"
+       "      a raw signature checked on the key, or (--der) a DER signature in software\n"
+       "  keysign sm2 p7 sign --dn DN [--pin-file F] (--text T | --in FILE) [--detached] [--out FILE]\n"
+       "  keysign sm2 p7 verify (--msg B64 | --msg-file FILE) [--detached (--text T | --in FILE)]\n"
+       "      GM/T 0010 signed-data messages",
        RunSm2},
       {"demo", "demo [--pin-file F]     signs a text with SM2 on the demo token and checks it with OpenSSL", RunDemo},
       {"demo-setup", "demo-setup [--user-pin PIN] [--admin-pin PIN] [--force]   a demo CA and a provisioned token",

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "certs/skf_types.h"
-#include "tools/keysign/token_client.h"
+#include "tools/keysign/cli.h"
 
 namespace cli {
 

@@ -16,7 +16,11 @@ int SignOnKey(SignRequest& r, std::string& signatureB64) {
   const int opened = r.pin ? SM2SignInitForPIN(r.pin->c_str(), r.dn.c_str(), &r.rec) : SM2SignInit(r.dn.c_str(), &r.rec);
   if (opened != 0) return ReportLastError("opening the key session");
   CString out;
-  if (!r.file.empty()) {
+  if (r.message && !r.file.empty()) {
+    (r.detached ? SM2DetachSignEx : SM2AttachSignEx)(r.dn.c_str(), r.file.c_str(), &r.rec, r.outFile.c_str(), out);
+  } else if (r.message) {
+    (r.detached ? SM2DetachSign : SM2AttachSign)(r.dn.c_str(), r.text.c_str(), &r.rec, out);
+  } else if (!r.file.empty()) {
     (r.der ? GMSM2SignEx : SM2SignEx)(r.file.c_str(), r.der ? "" : r.outFile.c_str(), out);
   } else {
     (r.der ? GMSM2Sign : SM2Sign)(r.text.c_str(), out);
@@ -26,6 +30,20 @@ int SignOnKey(SignRequest& r, std::string& signatureB64) {
   if (out.IsEmpty() && (code != 0 || r.outFile.empty())) return ReportLastError("signing");
   signatureB64 = out.str();
   return 0;
+}
+
+int ReportMessageCheck(int rc, const CertRecord& signer) {
+  if (rc != 0) return ReportLastError("verifying the message");
+  std::printf("signature valid\nsigner: %s\nissuer: %s\nserial: %s\n", ToTerminal(signer.strCertDN).c_str(),
+              ToTerminal(signer.strIssuerDN).c_str(), signer.strCertSN);
+  return 0;
+}
+
+int VerifyMessage(const std::string& messageB64, bool detached, const std::string& text) {
+  CertRecord signer{};
+  return ReportMessageCheck(detached ? SM2VerifyDetachSign(messageB64.c_str(), text.c_str(), &signer)
+                                     : SM2VerifyAttachSign(messageB64.c_str(), &signer),
+                            signer);
 }
 
 std::optional<std::string> ReadPinFile(const std::string& path) {

@@ -16,12 +16,22 @@ struct SignRequest {
   std::string text;               // signed when file is empty
   std::string file;
   bool der = false;               // GM_SM2Signature instead of the 128-byte blob
+  bool message = false;           // a GM/T 0010 signed-data message instead of a signature
+  bool detached = false;          // ... without the data inside
   std::string outFile;
 };
 
 // Opens the session, signs and closes it.  0 with the Base64 signature (""
 // when it went to outFile); otherwise prints the library's error, returns 1.
 int SignOnKey(SignRequest& request, std::string& signatureB64);
+
+// Prints the outcome of a message check and the signer; with rc not 0,
+// the library's error (returns 1).
+int ReportMessageCheck(int rc, const CertRecord& signer);
+
+// Checks a GM/T 0010 message (detached over text when detached is set), and
+// prints its signer.  0, or prints the library's error and returns 1.
+int VerifyMessage(const std::string& messageB64, bool detached, const std::string& text);
 
 // The first line of a PIN file; nullopt (with a message) when it cannot be read.
 std::optional<std::string> ReadPinFile(const std::string& path);

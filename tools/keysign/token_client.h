@@ -2,34 +2,16 @@
 // by file name like any key library, opened on a device and application.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "devices/softskf/softskf_client.h"
+#include "tools/keysign/cli.h"
 
 namespace cli {
 
 inline constexpr char kTokenLibrary[] = "SoftSKF.dll";
 inline constexpr char kDefaultApplication[] = "KEYSIGN";
-
-using Bytes = std::vector<uint8_t>;
-
-// Options of the form --name VALUE and plain arguments, in order.
-struct Options {
-  std::vector<std::string> positional;
-  std::vector<std::pair<std::string, std::string>> named;
-  std::vector<std::string> flags;
-
-  // Parses args; valued names take the next argument.  False with why set.
-  bool Parse(const std::vector<std::string>& args, const std::vector<std::string>& valued,
-             const std::vector<std::string>& flagNames, std::string& why);
-  std::optional<std::string> Get(const std::string& name) const;
-  bool Has(const std::string& flag) const;
-};
-
-// The PIN of an option, or a line read from standard input.
-std::string PinFrom(const Options& options, const char* name, const char* prompt);
 
 class TokenClient {
  public:
@@ -56,8 +38,5 @@ int SkfFailed(const std::string& what, ULONG rv);
 
 // Names of a two-call SKF listing ("" on failure).
 std::vector<std::string> SkfList(const std::function<ULONG(LPSTR, ULONG*)>& call);
-
-std::optional<Bytes> ReadWholeFile(const std::string& path);
-bool WriteWholeFile(const std::string& path, const Bytes& bytes, bool secret = false);
 
 }  // namespace cli

@@ -1,0 +1,157 @@
+#include "sm2/device_verify.h"
+
+#include <cstring>
+
+#include "certs/device_table.h"
+#include "certs/skf_library.h"
+#include "codecs/base64.h"
+#include "frame/globals.h"
+#include "frame/last_error.h"
+#include "sm2/Sm2/sm2_cert_key.h"
+#include "sm2/gm/gm_signature.h"
+#include "sm2/pin_prompt.h"
+
+namespace {
+
+constexpr char kDefaultUserId[] = "1234567812345678";
+constexpr ULONG kDefaultUserIdLength = 16;
+
+// The library, device, application and digest of one verification, closed
+// in the order digest, application, device, then the library freed.
+struct ShortSession {
+  SkfLibrary lib;
+  DEVHANDLE device = nullptr;
+  HAPPLICATION application = nullptr;
+  HANDLE hash = nullptr;
+
+  ShortSession() = default;
+  ShortSession(const ShortSession&) = delete;
+  ShortSession& operator=(const ShortSession&) = delete;
+  ~ShortSession() {
+    if (!lib.loaded()) return;
+    if (hash) lib.fn().SKF_CloseHandle(hash);
+    if (application) lib.fn().SKF_CloseApplication(application);
+    if (device) lib.fn().SKF_DisConnectDev(device);
+  }
+};
+
+// The device table's lookup makes the chosen library's decryption function
+// the current one; a verification must not change what a later decryption
+// on the open session uses.
+class KeepDecryptName {
+ public:
+  KeepDecryptName() : saved_(g_prvKeyDecryptName) {}
+  ~KeepDecryptName() { g_prvKeyDecryptName = saved_; }
+  KeepDecryptName(const KeepDecryptName&) = delete;
+  KeepDecryptName& operator=(const KeepDecryptName&) = delete;
+
+ private:
+  CString saved_;
+};
+
+int Open(ShortSession& s, int noKeyCode) {
+  CString file;
+  {
+    KeepDecryptName keep;
+    file = FindDllWithPresentDevice();
+  }
+  if (file.IsEmpty()) return frame::FailWith(noKeyCode);
+  const auto needs = {SkfFn::SKF_EnumDev,         SkfFn::SKF_ConnectDev,      SkfFn::SKF_DisConnectDev,
+                      SkfFn::SKF_EnumApplication, SkfFn::SKF_OpenApplication, SkfFn::SKF_CloseApplication,
+                      SkfFn::SKF_VerifyPIN,       SkfFn::SKF_DigestInit,      SkfFn::SKF_Digest,
+                      SkfFn::SKF_ExtECCVerify};
+  if (s.lib.Load(file.str(), needs) != SkfLoad::kOk) return frame::FailWith(err::kEnumDevice);
+  const SkfFunctions& fn = s.lib.fn();
+  std::vector<std::string> devices;
+  if (!ListSkfNames([&](LPSTR b, ULONG* n) { return fn.SKF_EnumDev(TRUE, b, n); }, devices) || devices.empty()) {
+    return frame::FailWith(err::kEnumDevice);
+  }
+  if (fn.SKF_ConnectDev(SkfText(devices.front()), &s.device) != SAR_OK || !s.device) {
+    s.device = nullptr;
+    return frame::FailWith(err::kConnectDevice);
+  }
+  std::vector<std::string> applications;
+  if (!ListSkfNames([&](LPSTR b, ULONG* n) { return fn.SKF_EnumApplication(s.device, b, n); }, applications) ||
+      applications.empty()) {
+    return frame::FailWith(err::kEnumApplication);
+  }
+  if (fn.SKF_OpenApplication(s.device, SkfText(applications.front()), &s.application) != SAR_OK ||
+      !s.application) {
+    s.application = nullptr;
+    return frame::FailWith(err::kOpenApplication);
+  }
+  return 0;
+}
+
+// The certificate's key as the device takes it: 256 bits, X and Y
+// right-aligned in 64-byte fields.
+int PublicKeyBlob(const char* certB64, ECCPUBLICKEYBLOB& pub) {
+  CBase64Coder cert;
+  cert.Decode(certB64 ? certB64 : "");
+  std::memset(&pub, 0, sizeof pub);
+  pub.BitLen = 256;
+  constexpr size_t kAt = sizeof pub.XCoordinate - kSm2CurveBytes;
+  if (!ReadCertSm2PublicKey(cert.DecodedData(), cert.DecodedLength(), pub.XCoordinate + kAt,
+                            pub.YCoordinate + kAt)) {
+    return frame::FailWith(err::kFromBase64);
+  }
+  return 0;
+}
+
+int StartDigest(ShortSession& s, ECCPUBLICKEYBLOB& pub) {
+  unsigned char id[64] = {};
+  std::memcpy(id, kDefaultUserId, kDefaultUserIdLength);
+  const ULONG rv = g_hashAlgorithm == "SHA1SM2"
+                       ? s.lib.fn().SKF_DigestInit(s.device, SGD_SHA1, nullptr, nullptr, 0, &s.hash)
+                       : s.lib.fn().SKF_DigestInit(s.device, SGD_SM3, &pub, id, kDefaultUserIdLength, &s.hash);
+  if (rv != SAR_OK || !s.hash) {
+    s.hash = nullptr;
+    return frame::FailWith(err::kCreateHash);
+  }
+  return 0;
+}
+
+int Digest(ShortSession& s, std::vector<uint8_t>& data, std::vector<BYTE>& digest) {
+  const SkfFunctions& fn = s.lib.fn();
+  ULONG size = 0;
+  const ULONG length = static_cast<ULONG>(data.size());
+  if (fn.SKF_Digest(s.hash, data.data(), length, nullptr, &size) != SAR_OK || size == 0) {
+    return frame::FailWith(err::kBadHash);
+  }
+  digest.assign(size, 0);
+  if (fn.SKF_Digest(s.hash, data.data(), length, digest.data(), &size) != SAR_OK || size > digest.size()) {
+    return frame::FailWith(err::kBadHash);
+  }
+  digest.resize(size);
+  return 0;
+}
+
+}  // namespace
+
+int VerifySignatureOnKey(const char* certB64, int noKeyCode, const DeviceVerifyInput& input) {
+  ShortSession s;
+  if (Open(s, noKeyCode) != 0) return -1;
+  ECCPUBLICKEYBLOB pub;
+  if (PublicKeyBlob(certB64, pub) != 0 || StartDigest(s, pub) != 0) return -1;
+  std::vector<uint8_t> data;
+  std::string signatureB64;
+  if (int code = input(data, signatureB64); code != 0) return frame::FailWith(code);
+  std::vector<BYTE> digest;
+  if (Digest(s, data, digest) != 0) return -1;
+
+  CBase64Coder decoded;
+  decoded.Decode(signatureB64.c_str());
+  if (decoded.DecodedLength() > sizeof(ECCSIGNATUREBLOB)) return frame::FailWith(err::kVerify);
+  ECCSIGNATUREBLOB blob;
+  std::memset(&blob, 0, sizeof blob);
+  std::memcpy(&blob, decoded.DecodedData(), decoded.DecodedLength());
+
+  const SkfFunctions& fn = s.lib.fn();
+  const ULONG digestLength = static_cast<ULONG>(digest.size());
+  if (fn.SKF_ExtECCVerify(s.device, &pub, digest.data(), digestLength, &blob) == SAR_OK) return 0;
+  if (SM2VerifyPinByDialog(s.application, s.lib.module()) == 0 &&
+      fn.SKF_ExtECCVerify(s.device, &pub, digest.data(), digestLength, &blob) == SAR_OK) {
+    return 0;
+  }
+  return frame::FailWith(err::kVerify);
+}

@@ -1,0 +1,23 @@
+#include "sm2/file_inputs.h"
+
+#include "frame/error_codes.h"
+#include "frame/file_forms.h"
+#include "sm2/text_bytes.h"
+
+int ReadInputFile(const char* path, bool refuseEmpty, std::vector<uint8_t>& bytes) {
+  if (int code = frame::ReadWholeFile(path ? path : "", bytes); code != 0) return code;
+  return refuseEmpty && bytes.empty() ? err::kEmptyFile : 0;
+}
+
+int ExactlyOneOf(const char* text, const char* file) { return TextEmpty(text) == TextEmpty(file) ? err::kParam : 0; }
+
+int TextOrFile(const char* text, const char* file, bool refuseEmpty, std::string& out) {
+  if (!TextEmpty(text)) {
+    out = text;
+    return 0;
+  }
+  std::vector<uint8_t> bytes;
+  if (int code = ReadInputFile(file, refuseEmpty, bytes); code != 0) return code;
+  out.assign(bytes.begin(), bytes.end());
+  return 0;
+}

@@ -1,0 +1,68 @@
+// The exports that check GM/T 0010 signed-data messages in software and
+// name their signer.
+#include <string>
+#include <vector>
+
+#include "codecs/base64.h"
+#include "frame/export_guard.h"
+#include "keysign.h"
+#include "sm2/file_inputs.h"
+#include "sm2/gm/gm_signed_data.h"
+#include "sm2/signer_record.h"
+#include "sm2/text_bytes.h"
+#include "sm2/verify_workers.h"
+
+namespace {
+
+// Parses the message and verifies its signature over the content inside
+// it (attached) or over the caller's data (detached, data non-NULL), with
+// the digest that the signer declares; then fills the signer record.
+int VerifyMessage(const char* message, const BYTE* detachedData, size_t detachedLength, CertRecord* signer) {
+  if (!signer) return frame::FailWith(err::kParam);
+  const BYTE detached = detachedData ? 1 : 0;
+  CString cert, content, signature;
+  int digestChoice = kGMDigestSm3;
+  if (ParseGMSignedData(message, detached, cert, content, signature, &digestChoice) != 0) {
+    return frame::FailWith(err::kParseSm2P7);
+  }
+  CBase64Coder decoded;
+  const BYTE* data = detachedData;
+  size_t length = detachedLength;
+  if (!detached) {
+    decoded.Decode(content.GetString());
+    data = decoded.DecodedData();
+    length = decoded.DecodedLength();
+  }
+  if (SM2VerifyRawSignBase64(signature, data, static_cast<int>(length), cert, digestChoice) != 0) return -1;
+  return FillSignerRecordFromBase64(cert, signer);
+}
+
+}  // namespace
+
+extern "C" KEYSIGN_API int SM2VerifyAttachSign(const char* messageB64, CertRecord* signer) {
+  return frame::GuardedExport(-1, [&] { return VerifyMessage(messageB64, nullptr, 0, signer); });
+}
+
+extern "C" KEYSIGN_API int SM2VerifyDetachSign(const char* messageB64, const char* src, CertRecord* signer) {
+  return frame::GuardedExport(-1, [&] { return VerifyMessage(messageB64, TextBytes(src), TextLength(src), signer); });
+}
+
+extern "C" KEYSIGN_API int SM2VerifyAttachSignEx(const char* messageFile, CertRecord* signer) {
+  return frame::GuardedExport(-1, [&] {
+    std::string message;
+    if (int code = TextOrFile(nullptr, messageFile, true, message); code != 0) return frame::FailWith(code);
+    return VerifyMessage(message.c_str(), nullptr, 0, signer);
+  });
+}
+
+extern "C" KEYSIGN_API int SM2VerifyDetachSignEx(const char* messageB64, const char* messageFile,
+                                                 const char* srcFile, CertRecord* signer) {
+  return frame::GuardedExport(-1, [&] {
+    if (int code = ExactlyOneOf(messageB64, messageFile); code != 0) return frame::FailWith(code);
+    std::vector<uint8_t> data;
+    std::string message;
+    if (int code = ReadInputFile(srcFile, true, data); code != 0) return frame::FailWith(code);
+    if (int code = TextOrFile(messageB64, messageFile, true, message); code != 0) return frame::FailWith(code);
+    return VerifyMessage(message.c_str(), data.data(), data.size(), signer);
+  });
+}

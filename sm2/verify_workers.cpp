@@ -1,0 +1,60 @@
+#include "sm2/verify_workers.h"
+
+#include <openssl/evp.h>
+
+#include <cstring>
+
+#include "codecs/base64.h"
+#include "frame/last_error.h"
+#include "sm2/Sm2/sm2_verify.h"
+#include "sm2/gm/gm_signature.h"
+
+namespace {
+
+int VerifyBlob(const BYTE* cert, int certLen, const BYTE* data, int dataLen, const BYTE* blob, int digestChoice) {
+  if (certLen < 0) return -1;
+  const DWORD certSize = static_cast<DWORD>(certLen);
+  if (digestChoice != kGMDigestSha1) {
+    return SM2VerifyBlobWithCert(data, static_cast<DWORD>(dataLen), blob, cert, certSize);
+  }
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int digestLen = 0;
+  if (EVP_Digest(data, static_cast<size_t>(dataLen), digest, &digestLen, EVP_sha1(), nullptr) != 1) return -1;
+  return SM2VerifyDigestBlobWithCert(digest, static_cast<int>(digestLen), blob, cert, certSize);
+}
+
+int VerifyRaw(const BYTE* cert, int certLen, const BYTE* data, int dataLen, const BYTE* signature, int signatureLen,
+              int digestChoice) {
+  if (!data || dataLen < 0 || !signature || signatureLen <= 0 || signatureLen > kSm2SignatureBlobSize) return -1;
+  BYTE blob[kSm2SignatureBlobSize] = {};
+  std::memcpy(blob, signature, static_cast<size_t>(signatureLen));
+  return VerifyBlob(cert, certLen, data, dataLen, blob, digestChoice);
+}
+
+}  // namespace
+
+int SM2VerifyRawSign(const BYTE* cert, int certLen, const BYTE* data, int dataLen, const BYTE* signature,
+                     int signatureLen) {
+  return VerifyRaw(cert, certLen, data, dataLen, signature, signatureLen, kGMDigestSm3);
+}
+
+int SM2VerifyDerSign(const BYTE* cert, int certLen, const BYTE* data, int dataLen, const BYTE* signature,
+                     int signatureLen) {
+  if (!data || dataLen < 0 || !signature || signatureLen <= 0) return -1;
+  BYTE blob[kSm2SignatureBlobSize];
+  if (DecodeGMSM2Signature(signature, signatureLen, blob) != 0) return -1;
+  return VerifyBlob(cert, certLen, data, dataLen, blob, kGMDigestSm3);
+}
+
+int SM2VerifyRawSignBase64(const char* signatureB64, const BYTE* data, int dataLen, const char* certB64,
+                           int digestChoice) {
+  CBase64Coder cert, signature;
+  cert.Decode(certB64 ? certB64 : "");
+  signature.Decode(signatureB64 ? signatureB64 : "");
+  if (VerifyRaw(cert.DecodedData(), static_cast<int>(cert.DecodedLength()), data, dataLen, signature.DecodedData(),
+                static_cast<int>(signature.DecodedLength()), digestChoice) != 0) {
+    return frame::FailWith(err::kVerify);
+  }
+  frame::SetLastError(0);
+  return 0;
+}
