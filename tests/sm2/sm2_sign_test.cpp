@@ -306,3 +306,20 @@ TEST_F(Sm2SignTest, GmSignWritesTwoLogLinesAndNeverThePin) {
 }
 
 }  // namespace
+
+TEST_F(Sm2SignTest, AFileFormWhosePinPromptIsDeclinedLeavesNoDigestOpen) {
+  platform::ModuleStateGuard state;
+  ScriptedDialogs dialogs;
+  const std::string in = dir_.File("in.bin");
+  testsupport::WriteFile(in, "file bytes");
+  for (auto sign : {&SM2SignEx, &GMSM2SignEx}) {
+    ASSERT_EQ(SM2SignInit("", &rec_), 0);  // no PIN verified: the key refuses the first signature
+    dialogs.Next(IDD_INPUT_PIN).Escape();
+    CString out("kept");
+    sign(in.c_str(), "", out);
+    EXPECT_EQ(g_lastError, err::kVerifyPin);
+    EXPECT_EQ(out.str(), "kept");
+    EXPECT_FALSE(g_skfSession.loaded());
+    EXPECT_EQ(token_.OpenHandles(), 0u) << "the digest handle outlived the session";
+  }
+}
