@@ -12,8 +12,6 @@
 
 namespace platform {
 
-void PrivateKeyFree::operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-
 namespace keys {
 namespace {
 
@@ -28,10 +26,7 @@ const char* KeyFileName(DWORD keySpec) {
   }
 }
 
-struct Pkcs8Free {
-  void operator()(PKCS8_PRIV_KEY_INFO* info) const { PKCS8_PRIV_KEY_INFO_free(info); }
-};
-using Pkcs8Ptr = std::unique_ptr<PKCS8_PRIV_KEY_INFO, Pkcs8Free>;
+using Pkcs8Ptr = OsslPtr<PKCS8_PRIV_KEY_INFO, PKCS8_PRIV_KEY_INFO_free>;
 
 }  // namespace
 

@@ -12,21 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/ossl_ptr.h"
+
 namespace platform {
 
-template <typename T, void (*Free)(T*)>
-struct OsslFree {
-  void operator()(T* p) const { Free(p); }
-};
-
-using BioPtr = std::unique_ptr<BIO, OsslFree<BIO, BIO_free_all>>;
-using PkeyPtr = std::unique_ptr<EVP_PKEY, OsslFree<EVP_PKEY, EVP_PKEY_free>>;
-using PkeyCtxPtr = std::unique_ptr<EVP_PKEY_CTX, OsslFree<EVP_PKEY_CTX, EVP_PKEY_CTX_free>>;
-using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, OsslFree<EVP_MD_CTX, EVP_MD_CTX_free>>;
-using CipherPtr = std::unique_ptr<EVP_CIPHER, OsslFree<EVP_CIPHER, EVP_CIPHER_free>>;
-using X509Ptr = std::unique_ptr<X509, OsslFree<X509, X509_free>>;
-using Pkcs7Ptr = std::unique_ptr<PKCS7, OsslFree<PKCS7, PKCS7_free>>;
-using Asn1ObjPtr = std::unique_ptr<ASN1_OBJECT, OsslFree<ASN1_OBJECT, ASN1_OBJECT_free>>;
+using BioPtr = OsslPtr<BIO, BIO_free_all>;
+using PkeyPtr = OsslPtr<EVP_PKEY, EVP_PKEY_free>;
+using PkeyCtxPtr = OsslPtr<EVP_PKEY_CTX, EVP_PKEY_CTX_free>;
+using MdCtxPtr = OsslPtr<EVP_MD_CTX, EVP_MD_CTX_free>;
+using CipherPtr = OsslPtr<EVP_CIPHER, EVP_CIPHER_free>;
+using X509Ptr = OsslPtr<X509, X509_free>;
+using Pkcs7Ptr = OsslPtr<PKCS7, PKCS7_free>;
+using Asn1ObjPtr = OsslPtr<ASN1_OBJECT, ASN1_OBJECT_free>;
 
 // Dotted text of an OID; nullopt when it cannot be written.
 std::optional<std::string> OidText(const ASN1_OBJECT* obj);

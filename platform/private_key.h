@@ -1,15 +1,12 @@
 // A private key owned by its holder, as the providers hand it out.
 #pragma once
 
-#include <openssl/types.h>
+#include <openssl/evp.h>
 
-#include <memory>
+#include "platform/ossl_ptr.h"
 
 namespace platform {
 
-struct PrivateKeyFree {
-  void operator()(EVP_PKEY* key) const;
-};
-using PrivateKeyPtr = std::unique_ptr<EVP_PKEY, PrivateKeyFree>;
+using PrivateKeyPtr = OsslPtr<EVP_PKEY, EVP_PKEY_free>;
 
 }  // namespace platform

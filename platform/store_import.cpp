@@ -7,17 +7,15 @@
 
 #include "platform/crypt_provider.h"
 #include "platform/key_containers.h"
+#include "platform/ossl_ptr.h"
 
 namespace platform::store {
 namespace {
 
-struct X509Free {
-  void operator()(X509* cert) const { X509_free(cert); }
-};
 
 bool KeyOfCertificate(const std::vector<uint8_t>& der, EVP_PKEY* key) {
   const unsigned char* p = der.data();
-  std::unique_ptr<X509, X509Free> cert(d2i_X509(nullptr, &p, static_cast<long>(der.size())));
+  OsslPtr<X509, X509_free> cert(d2i_X509(nullptr, &p, static_cast<long>(der.size())));
   return cert && X509_check_private_key(cert.get(), key) == 1;
 }
 
@@ -47,7 +45,7 @@ Pkcs12Result ReadPkcs12(const std::vector<uint8_t>& bytes, const std::string& pa
   sk_X509_pop_free(chain, X509_free);
   ERR_clear_error();
   PrivateKeyPtr ownedKey(key);
-  std::unique_ptr<X509, X509Free> ownedCert(cert);
+  OsslPtr<X509, X509_free> ownedCert(cert);
   if (!parsed) return Pkcs12Result::kBadPassword;
   if (!ownedKey || !ownedCert) return Pkcs12Result::kNoKeyOrCert;
   unsigned char* der = nullptr;

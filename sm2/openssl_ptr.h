@@ -6,16 +6,11 @@
 #include <openssl/pkcs7.h>
 #include <openssl/x509.h>
 
-#include <memory>
+#include "platform/ossl_ptr.h"
 
 namespace sm2 {
 
-template <typename T, void (*Free)(T*)>
-struct OsslFree {
-  void operator()(T* p) const { Free(p); }
-};
-template <typename T, void (*Free)(T*)>
-using OsslPtr = std::unique_ptr<T, OsslFree<T, Free>>;
+using platform::OsslPtr;
 
 using BnPtr = OsslPtr<BIGNUM, BN_free>;
 using BnCtxPtr = OsslPtr<BN_CTX, BN_CTX_free>;

@@ -18,26 +18,20 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/ossl_ptr.h"
 
 namespace hsstub {
 namespace {
 
-template <auto Free>
-struct Deleter {
-  template <typename T>
-  void operator()(T* p) const {
-    Free(p);
-  }
-};
-using PkeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY_free>>;
-using PkeyCtxPtr = std::unique_ptr<EVP_PKEY_CTX, Deleter<EVP_PKEY_CTX_free>>;
-using CipherCtxPtr = std::unique_ptr<EVP_CIPHER_CTX, Deleter<EVP_CIPHER_CTX_free>>;
-using CipherPtr = std::unique_ptr<EVP_CIPHER, Deleter<EVP_CIPHER_free>>;
-using BioPtr = std::unique_ptr<BIO, Deleter<BIO_free_all>>;
-using BnPtr = std::unique_ptr<BIGNUM, Deleter<BN_free>>;
-using X509Ptr = std::unique_ptr<X509, Deleter<X509_free>>;
-using ParamBldPtr = std::unique_ptr<OSSL_PARAM_BLD, Deleter<OSSL_PARAM_BLD_free>>;
-using ParamPtr = std::unique_ptr<OSSL_PARAM, Deleter<OSSL_PARAM_free>>;
+using PkeyPtr = platform::OsslPtr<EVP_PKEY, EVP_PKEY_free>;
+using PkeyCtxPtr = platform::OsslPtr<EVP_PKEY_CTX, EVP_PKEY_CTX_free>;
+using CipherCtxPtr = platform::OsslPtr<EVP_CIPHER_CTX, EVP_CIPHER_CTX_free>;
+using CipherPtr = platform::OsslPtr<EVP_CIPHER, EVP_CIPHER_free>;
+using BioPtr = platform::OsslPtr<BIO, BIO_free_all>;
+using BnPtr = platform::OsslPtr<BIGNUM, BN_free>;
+using X509Ptr = platform::OsslPtr<X509, X509_free>;
+using ParamBldPtr = platform::OsslPtr<OSSL_PARAM_BLD, OSSL_PARAM_BLD_free>;
+using ParamPtr = platform::OsslPtr<OSSL_PARAM, OSSL_PARAM_free>;
 
 constexpr int kPinIterations = 20000;
 constexpr size_t kSaltSize = 16;

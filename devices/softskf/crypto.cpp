@@ -13,20 +13,15 @@
 namespace softskf {
 namespace {
 
-struct CtxFree {
-  void operator()(EVP_PKEY_CTX* c) const { EVP_PKEY_CTX_free(c); }
-  void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
-  void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
-  void operator()(BIGNUM* b) const { BN_clear_free(b); }
-  void operator()(ECDSA_SIG* s) const { ECDSA_SIG_free(s); }
-  void operator()(OSSL_PARAM_BLD* b) const { OSSL_PARAM_BLD_free(b); }
-  void operator()(OSSL_PARAM* p) const { OSSL_PARAM_free(p); }
-  void operator()(EC_GROUP* g) const { EC_GROUP_free(g); }
-};
-template <typename T>
-using Owned = std::unique_ptr<T, CtxFree>;
-
-using PkeyCtx = Owned<EVP_PKEY_CTX>;
+using platform::OsslPtr;
+using PkeyCtx = OsslPtr<EVP_PKEY_CTX, EVP_PKEY_CTX_free>;
+using MdCtx = OsslPtr<EVP_MD_CTX, EVP_MD_CTX_free>;
+using CipherCtx = OsslPtr<EVP_CIPHER_CTX, EVP_CIPHER_CTX_free>;
+using Bn = OsslPtr<BIGNUM, BN_clear_free>;  // numbers may be secret: wiped
+using EcdsaSig = OsslPtr<ECDSA_SIG, ECDSA_SIG_free>;
+using ParamBld = OsslPtr<OSSL_PARAM_BLD, OSSL_PARAM_BLD_free>;
+using Params = OsslPtr<OSSL_PARAM, OSSL_PARAM_free>;
+using EcGroup = OsslPtr<EC_GROUP, EC_GROUP_free>;
 
 PkeyCtx CtxFor(EVP_PKEY* key) { return PkeyCtx(EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr)); }
 
@@ -134,15 +129,15 @@ Pkey Sm2FromParams(const Bytes& xy, const Bytes* d) {
   if (xy.size() != 64 || (d && d->size() != 32)) return nullptr;
   Bytes point{0x04};
   point.insert(point.end(), xy.begin(), xy.end());
-  Owned<OSSL_PARAM_BLD> bld(OSSL_PARAM_BLD_new());
-  Owned<BIGNUM> priv(d ? BN_bin2bn(d->data(), 32, nullptr) : nullptr);
+  ParamBld bld(OSSL_PARAM_BLD_new());
+  Bn priv(d ? BN_bin2bn(d->data(), 32, nullptr) : nullptr);
   if (!bld || (d && !priv) ||
       !OSSL_PARAM_BLD_push_utf8_string(bld.get(), OSSL_PKEY_PARAM_GROUP_NAME, SN_sm2, 0) ||
       !OSSL_PARAM_BLD_push_octet_string(bld.get(), OSSL_PKEY_PARAM_PUB_KEY, point.data(), point.size()) ||
       (priv && !OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_PRIV_KEY, priv.get()))) {
     return nullptr;
   }
-  Owned<OSSL_PARAM> params(OSSL_PARAM_BLD_to_param(bld.get()));
+  Params params(OSSL_PARAM_BLD_to_param(bld.get()));
   PkeyCtx ctx(EVP_PKEY_CTX_new_from_name(nullptr, "SM2", nullptr));
   EVP_PKEY* key = nullptr;
   if (!params || !ctx || EVP_PKEY_fromdata_init(ctx.get()) <= 0 ||
@@ -171,7 +166,7 @@ Bytes Sm2PublicXY(EVP_PKEY* key) {
 Secret Sm2PrivateScalar(EVP_PKEY* key) {
   BIGNUM* raw = nullptr;
   if (!EVP_PKEY_get_bn_param(key, OSSL_PKEY_PARAM_PRIV_KEY, &raw)) return Secret();
-  Owned<BIGNUM> d(raw);
+  Bn d(raw);
   Bytes out(32);
   if (BN_bn2binpad(d.get(), out.data(), 32) != 32) return Secret();
   return Secret(std::move(out));
@@ -212,7 +207,7 @@ std::optional<RSAPUBLICKEYBLOB> RsaPublicBlob(EVP_PKEY* key) {
   BIGNUM *n = nullptr, *e = nullptr;
   EVP_PKEY_get_bn_param(key, OSSL_PKEY_PARAM_RSA_N, &n);
   EVP_PKEY_get_bn_param(key, OSSL_PKEY_PARAM_RSA_E, &e);
-  Owned<BIGNUM> modulus(n), exponent(e);
+  Bn modulus(n), exponent(e);
   if (!n || !e || BN_num_bytes(n) > MAX_RSA_MODULUS_LEN || BN_num_bytes(e) > MAX_RSA_EXPONENT_LEN) {
     return std::nullopt;
   }
@@ -234,7 +229,7 @@ bool Sm2SignDigest(EVP_PKEY* key, const uint8_t* e, size_t length, ECCSIGNATUREB
     return false;
   }
   const uint8_t* p = der;
-  Owned<ECDSA_SIG> sig(d2i_ECDSA_SIG(nullptr, &p, static_cast<long>(n)));
+  EcdsaSig sig(d2i_ECDSA_SIG(nullptr, &p, static_cast<long>(n)));
   if (!sig) return false;
   out = ECCSIGNATUREBLOB{};
   return BN_bn2binpad(ECDSA_SIG_get0_r(sig.get()), out.r + 32, 32) == 32 &&
@@ -243,7 +238,7 @@ bool Sm2SignDigest(EVP_PKEY* key, const uint8_t* e, size_t length, ECCSIGNATUREB
 
 bool Sm2VerifyDigest(EVP_PKEY* key, const uint8_t* e, size_t length, const ECCSIGNATUREBLOB& blob) {
   if (!HighHalfZero(blob.r) || !HighHalfZero(blob.s)) return false;
-  Owned<ECDSA_SIG> sig(ECDSA_SIG_new());
+  EcdsaSig sig(ECDSA_SIG_new());
   BIGNUM* r = BN_bin2bn(blob.r + 32, 32, nullptr);
   BIGNUM* s = BN_bin2bn(blob.s + 32, 32, nullptr);
   if (!sig || !r || !s || !ECDSA_SIG_set0(sig.get(), r, s)) {
@@ -313,8 +308,8 @@ namespace {
 
 // a || b || xG || yG of the SM2 curve, 128 bytes.
 Bytes CurveTerms() {
-  Owned<EC_GROUP> group(EC_GROUP_new_by_curve_name(NID_sm2));
-  Owned<BIGNUM> p(BN_new()), a(BN_new()), b(BN_new()), x(BN_new()), y(BN_new());
+  EcGroup group(EC_GROUP_new_by_curve_name(NID_sm2));
+  Bn p(BN_new()), a(BN_new()), b(BN_new()), x(BN_new()), y(BN_new());
   Bytes out(128);
   if (!group || !p || !a || !b || !x || !y || !EC_GROUP_get_curve(group.get(), p.get(), a.get(), b.get(), nullptr) ||
       !EC_POINT_get_affine_coordinates(group.get(), EC_GROUP_get0_generator(group.get()), x.get(), y.get(),
@@ -335,7 +330,7 @@ Bytes Sm2Z(const Bytes& xy, const uint8_t* id, size_t idLength) {
   if (terms.empty() || xy.size() != 64 || idLength > 8191) return {};
   const uint16_t bits = static_cast<uint16_t>(idLength * 8);
   const uint8_t entl[2] = {static_cast<uint8_t>(bits >> 8), static_cast<uint8_t>(bits)};
-  Owned<EVP_MD_CTX> md(EVP_MD_CTX_new());
+  MdCtx md(EVP_MD_CTX_new());
   Bytes z(32);
   unsigned n = 0;
   if (!md || !EVP_DigestInit_ex(md.get(), EVP_sm3(), nullptr) || !EVP_DigestUpdate(md.get(), entl, 2) ||
@@ -362,7 +357,7 @@ constexpr size_t kNonce = 12, kTag = 16;
 }
 
 Bytes Seal(const Bytes& key, const Bytes& plain, const std::string& context) {
-  Owned<EVP_CIPHER_CTX> ctx(EVP_CIPHER_CTX_new());
+  CipherCtx ctx(EVP_CIPHER_CTX_new());
   Bytes out = RandomBytes(kNonce);
   if (key.size() != 32 || out.size() != kNonce || !ctx) return {};
   out.resize(kNonce + plain.size() + kTag);
@@ -379,7 +374,7 @@ Bytes Seal(const Bytes& key, const Bytes& plain, const std::string& context) {
 }
 
 std::optional<Secret> Unseal(const Bytes& key, const Bytes& sealed, const std::string& context) {
-  Owned<EVP_CIPHER_CTX> ctx(EVP_CIPHER_CTX_new());
+  CipherCtx ctx(EVP_CIPHER_CTX_new());
   if (key.size() != 32 || sealed.size() < kNonce + kTag || !ctx) return std::nullopt;
   const size_t length = sealed.size() - kNonce - kTag;
   Bytes plain(length);

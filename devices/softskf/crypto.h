@@ -10,14 +10,12 @@
 #include <string>
 
 #include "certs/skf_types.h"
+#include "platform/ossl_ptr.h"
 #include "devices/softskf/store.h"
 
 namespace softskf {
 
-struct PkeyFree {
-  void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
-using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
+using Pkey = platform::OsslPtr<EVP_PKEY, EVP_PKEY_free>;
 
 // Bytes wiped when they go.
 class Secret {

@@ -10,15 +10,13 @@
 #include <ctime>
 #include <memory>
 
+#include "platform/ossl_ptr.h"
+
 namespace platform::gtk {
 namespace {
 
-template <typename T, void (*Free)(T*)>
-struct Deleter {
-  void operator()(T* p) const { Free(p); }
-};
-using X509Ptr = std::unique_ptr<X509, Deleter<X509, X509_free>>;
-using BioPtr = std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>>;
+using X509Ptr = platform::OsslPtr<X509, X509_free>;
+using BioPtr = platform::OsslPtr<BIO, BIO_free_all>;
 
 std::string NameText(const X509_NAME* name) {
   BioPtr bio(BIO_new(BIO_s_mem()));

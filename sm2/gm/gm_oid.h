@@ -4,7 +4,7 @@
 
 #include <openssl/asn1.h>
 
-#include <memory>
+#include "platform/ossl_ptr.h"
 
 namespace gm {
 
@@ -15,10 +15,7 @@ inline constexpr char kOidSm2Sign[] = "1.2.156.10197.1.301.1";
 inline constexpr char kOidSha1[] = "1.3.14.3.2.26";
 inline constexpr char kOidSha256[] = "2.16.840.1.101.3.4.2.1";
 
-struct ObjectFree {
-  void operator()(ASN1_OBJECT* o) const { ASN1_OBJECT_free(o); }
-};
-using ObjectPtr = std::unique_ptr<ASN1_OBJECT, ObjectFree>;
+using ObjectPtr = platform::OsslPtr<ASN1_OBJECT, ASN1_OBJECT_free>;
 
 // A new object for a dotted identifier (null when it cannot be made).
 ObjectPtr MakeObject(const char* dotted);

@@ -11,22 +11,19 @@
 #include <stdexcept>
 
 #include "platform/codepage.h"
+#include "platform/ossl_ptr.h"
 
 namespace testsupport {
 namespace {
 
-template <typename T, void (*Free)(T*)>
-struct Deleter {
-  void operator()(T* p) const { Free(p); }
-};
-using X509Ptr = std::unique_ptr<X509, Deleter<X509, X509_free>>;
-using PkeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
-using NamePtr = std::unique_ptr<X509_NAME, Deleter<X509_NAME, X509_NAME_free>>;
-using ObjPtr = std::unique_ptr<ASN1_OBJECT, Deleter<ASN1_OBJECT, ASN1_OBJECT_free>>;
-using OctetPtr = std::unique_ptr<ASN1_OCTET_STRING, Deleter<ASN1_OCTET_STRING, ASN1_OCTET_STRING_free>>;
-using ExtPtr = std::unique_ptr<X509_EXTENSION, Deleter<X509_EXTENSION, X509_EXTENSION_free>>;
-using BioPtr = std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>>;
-using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, Deleter<EVP_MD_CTX, EVP_MD_CTX_free>>;
+using X509Ptr = platform::OsslPtr<X509, X509_free>;
+using PkeyPtr = platform::OsslPtr<EVP_PKEY, EVP_PKEY_free>;
+using NamePtr = platform::OsslPtr<X509_NAME, X509_NAME_free>;
+using ObjPtr = platform::OsslPtr<ASN1_OBJECT, ASN1_OBJECT_free>;
+using OctetPtr = platform::OsslPtr<ASN1_OCTET_STRING, ASN1_OCTET_STRING_free>;
+using ExtPtr = platform::OsslPtr<X509_EXTENSION, X509_EXTENSION_free>;
+using BioPtr = platform::OsslPtr<BIO, BIO_free_all>;
+using MdCtxPtr = platform::OsslPtr<EVP_MD_CTX, EVP_MD_CTX_free>;
 
 void Check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(std::string("cert_maker: ") + what);

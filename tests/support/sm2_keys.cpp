@@ -16,10 +16,7 @@ void Check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(std::string("OpenSSL failed: ") + what);
 }
 
-struct MdCtxFree {
-  void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
-};
-using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
+using MdCtxPtr = platform::OsslPtr<EVP_MD_CTX, EVP_MD_CTX_free>;
 
 MdCtxPtr DigestContext(EVP_PKEY* key, bool sign, const std::string& id = kSm2DefaultId) {
   MdCtxPtr ctx(EVP_MD_CTX_new());

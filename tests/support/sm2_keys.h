@@ -11,13 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/ossl_ptr.h"
+
 namespace testsupport {
 
 
-struct PkeyFree {
-  void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
-};
-using PkeyPtr = std::unique_ptr<EVP_PKEY, PkeyFree>;
+using PkeyPtr = platform::OsslPtr<EVP_PKEY, EVP_PKEY_free>;
 
 inline constexpr char kSm2DefaultId[] = "1234567812345678";
 

@@ -12,15 +12,13 @@
 
 #include "certs/skf_library.h"
 #include "devices/softskf/softskf_client.h"
+#include "platform/ossl_ptr.h"
 #include "support/process.h"
 
 namespace testsupport {
 
 
-struct PkeyFree {
-  void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
-using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
+using Pkey = platform::OsslPtr<EVP_PKEY, EVP_PKEY_free>;
 
 inline constexpr char kDevice[] = "SoftKey01";
 inline constexpr char kApplication[] = "SignApp";

@@ -5,20 +5,16 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
-#include <memory>
 #include <string>
 
 #include "certs/skf_types.h"
+#include "platform/ossl_ptr.h"
 #include "tools/keysign/cli.h"
 
 namespace cli {
 
-struct X509Free {
-  void operator()(X509* cert) const { X509_free(cert); }
-  void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
-using Certificate = std::unique_ptr<X509, X509Free>;
-using Key = std::unique_ptr<EVP_PKEY, X509Free>;
+using Certificate = platform::OsslPtr<X509, X509_free>;
+using Key = platform::OsslPtr<EVP_PKEY, EVP_PKEY_free>;
 
 class DemoCa {
  public:
