@@ -11,6 +11,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "sm2/public_key_blob.h"
+
 namespace testsupport {
 namespace {
 
@@ -106,18 +108,9 @@ void SoftSkfToken::WriteDeviceTable(const std::string& provider) const {
 }
 
 Pkey Sm2Public(const ECCPUBLICKEYBLOB& blob) {
-  uint8_t point[65] = {0x04};
-  std::memcpy(point + 1, blob.XCoordinate + 32, 32);
-  std::memcpy(point + 33, blob.YCoordinate + 32, 32);
-  OSSL_PARAM params[] = {
-      OSSL_PARAM_construct_utf8_string(OSSL_PKEY_PARAM_GROUP_NAME, const_cast<char*>("SM2"), 0),
-      OSSL_PARAM_construct_octet_string(OSSL_PKEY_PARAM_PUB_KEY, point, sizeof point), OSSL_PARAM_construct_end()};
-  EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_from_name(nullptr, "SM2", nullptr);
-  EVP_PKEY* key = nullptr;
-  Check(ctx && EVP_PKEY_fromdata_init(ctx) > 0 && EVP_PKEY_fromdata(ctx, &key, EVP_PKEY_PUBLIC_KEY, params) > 0,
-        "public key");
-  EVP_PKEY_CTX_free(ctx);
-  return Pkey(key);
+  Pkey key = sm2::PublicKeyOfBlob(blob);
+  Check(key != nullptr, "public key");
+  return key;
 }
 
 ECCPUBLICKEYBLOB BlobOf(EVP_PKEY* key) {

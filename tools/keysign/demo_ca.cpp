@@ -1,34 +1,17 @@
 #include "tools/keysign/demo_ca.h"
 
 #include <openssl/bn.h>
-#include <openssl/core_names.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
 #include <openssl/x509v3.h>
 
-#include <cstring>
+#include "sm2/public_key_blob.h"
 
 namespace cli {
 namespace {
 
 constexpr char kUserId[] = "1234567812345678";
 constexpr long kValidDays = 825;
-
-Key KeyOf(const ECCPUBLICKEYBLOB& pub) {
-  uint8_t point[65] = {0x04};
-  std::memcpy(point + 1, pub.XCoordinate + 32, 32);
-  std::memcpy(point + 33, pub.YCoordinate + 32, 32);
-  OSSL_PARAM params[] = {
-      OSSL_PARAM_construct_utf8_string(OSSL_PKEY_PARAM_GROUP_NAME, const_cast<char*>("SM2"), 0),
-      OSSL_PARAM_construct_octet_string(OSSL_PKEY_PARAM_PUB_KEY, point, sizeof point), OSSL_PARAM_construct_end()};
-  EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_from_name(nullptr, "SM2", nullptr);
-  EVP_PKEY* key = nullptr;
-  if (!ctx || EVP_PKEY_fromdata_init(ctx) <= 0 || EVP_PKEY_fromdata(ctx, &key, EVP_PKEY_PUBLIC_KEY, params) <= 0) {
-    key = nullptr;
-  }
-  EVP_PKEY_CTX_free(ctx);
-  return Key(key);
-}
 
 X509_NAME* Name(const std::string& commonName) {
   X509_NAME* name = X509_NAME_new();
@@ -96,7 +79,7 @@ bool DemoCa::Create(const std::string& commonName) {
 }
 
 Certificate DemoCa::Issue(const ECCPUBLICKEYBLOB& pub, const std::string& commonName, unsigned keyUsage) const {
-  Key subjectKey = KeyOf(pub);
+  Key subjectKey = sm2::PublicKeyOfBlob(pub);
   if (!subjectKey) return nullptr;
   Certificate cert = Skeleton(subjectKey.get(), commonName, cert_.get());
   const char* usage = keyUsage == KU_KEY_ENCIPHERMENT ? "critical,keyEncipherment" : "critical,digitalSignature";

@@ -1,0 +1,13 @@
+// An SM2 public key of OpenSSL from a key blob (right-aligned 32-byte
+// coordinates in 64-byte fields).
+#pragma once
+
+#include "certs/skf_types.h"
+#include "platform/ossl.h"
+
+namespace sm2 {
+
+// Null when OpenSSL refuses the point.
+platform::PkeyPtr PublicKeyOfBlob(const ECCPUBLICKEYBLOB& blob);
+
+}  // namespace sm2
