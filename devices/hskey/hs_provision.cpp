@@ -4,6 +4,7 @@
 
 #include "devices/hskey/hs_crypto.h"
 #include "devices/hskey/hs_store.h"
+#include "platform/file_bytes.h"
 
 using namespace hsstub;
 
@@ -42,7 +43,7 @@ int HSStandInInitReader(const char* reader, int state, const char* pin, int retr
     auto serialBytes = serial ? Part(serial, 8) : RandomBytes(8);
     if (!pinHash || !serialBytes) return hs::kCryptoFailed;
     ReaderConfig config{state, retries, retries, *pinHash};
-    const bool ok = MakeFolders(dir + "/containers") && WriteBytes(dir + "/serial", *serialBytes) &&
+    const bool ok = platform::MakePrivateDirs(dir + "/containers") && WriteBytes(dir + "/serial", *serialBytes) &&
                     (dsnText.empty() || WriteBytes(dir + "/dsn", dsnText)) && SaveReader(dir, config);
     return ok ? hs::kOk : hs::kStorage;
   });
@@ -68,7 +69,7 @@ int HSStandInImportContainer(const char* reader, const char* container, int flag
       if (!key) return hs::kBadArgument;
     }
     const std::string dir = ContainerDir(readerDir, container);
-    bool ok = MakeFolders(dir) && WriteBytes(dir + "/flags", std::to_string(flags) + "\n");
+    bool ok = platform::MakePrivateDirs(dir) && WriteBytes(dir + "/flags", std::to_string(flags) + "\n");
     if (ok && key) ok = WriteBytes(dir + "/key.pem", key->pem);
     if (ok && sign) ok = WriteBytes(dir + "/cert2.der", *sign);
     if (ok && enc) ok = WriteBytes(dir + "/cert1.der", *enc);

@@ -1,9 +1,6 @@
 #include "devices/hskey/hs_store.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 
@@ -51,17 +48,6 @@ std::optional<std::string> ReadBytes(const std::string& path) {
 
 bool WriteBytes(const std::string& path, const std::string& bytes) {
   return platform::WriteFileBytes(path, bytes.data(), bytes.size());
-}
-
-bool MakeFolders(const std::string& path) {
-  // Every folder made here is the owner's alone.
-  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    const std::string part = path.substr(0, slash);
-    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    if (slash == std::string::npos) break;
-  }
-  std::error_code ec;
-  return fs::is_directory(path, ec);
 }
 
 namespace {

@@ -33,7 +33,6 @@ std::vector<std::string> Readers();
 std::optional<std::string> ReadBytes(const std::string& path);
 // Replaces a file (mode 0600) through a temporary file and a rename.
 bool WriteBytes(const std::string& path, const std::string& bytes);
-bool MakeFolders(const std::string& path);  // mode 0700
 
 std::optional<ReaderConfig> LoadReader(const std::string& readerDir);
 bool SaveReader(const std::string& readerDir, const ReaderConfig& config);

@@ -3,6 +3,7 @@
 
 #include "devices/softskf/pin.h"
 #include "devices/softskf/token.h"
+#include "platform/file_bytes.h"
 
 using namespace softskf;
 
@@ -63,7 +64,7 @@ SOFTSKF_EXPORT ULONG SKF_CreateApplication(DEVHANDLE hDev, LPSTR szAppName, LPST
     ULONG rv = InitPins(record, adminPin, dwAdminPinRetryCount, userPin, dwUserPinRetryCount);
     if (rv != SAR_OK) return rv;
     record.SetNumber("createFileRights", dwCreateFileRights);
-    if (!MakeDir(ContainersDir(*app)) || !MakeDir(FilesDir(*app)) || !record.Save(AppRecordPath(*app))) {
+    if (!platform::MakePrivateDirs(ContainersDir(*app)) || !platform::MakePrivateDirs(FilesDir(*app)) || !record.Save(AppRecordPath(*app))) {
       RemoveTree(app->dir);
       return SAR_WRITEFILEERR;
     }
@@ -143,7 +144,7 @@ SOFTSKF_EXPORT ULONG SKF_CreateFile(HAPPLICATION hApplication, LPSTR szFileName,
     attr.SetNumber("read", ulReadRights);
     attr.SetNumber("write", ulWriteRights);
     const std::string dir = FileDir(*app, name);
-    if (!MakeDir(dir) || !WriteBytes(dir + "/content", Bytes(ulFileSize, 0)) || !attr.Save(dir + "/attr.rec")) {
+    if (!platform::MakePrivateDirs(dir) || !WriteBytes(dir + "/content", Bytes(ulFileSize, 0)) || !attr.Save(dir + "/attr.rec")) {
       RemoveTree(dir);
       return SAR_WRITEFILEERR;
     }

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "devices/softskf/token.h"
+#include "platform/file_bytes.h"
 
 using namespace softskf;
 
@@ -81,7 +82,7 @@ SOFTSKF_EXPORT ULONG SKF_CreateContainer(HAPPLICATION hApplication, LPSTR szCont
     container->name = name;
     container->dir = ContainerDir(*app, name);
     if (IsDir(container->dir)) return SAR_FILE_ALREADY_EXIST;
-    if (!MakeDir(container->dir) || !SetType(*container, SKF_CONTAINER_EMPTY)) return SAR_WRITEFILEERR;
+    if (!platform::MakePrivateDirs(container->dir) || !SetType(*container, SKF_CONTAINER_EMPTY)) return SAR_WRITEFILEERR;
     *phContainer = AddObject(container);
     return SAR_OK;
   });

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "devices/softskf/token.h"
+#include "platform/file_bytes.h"
 
 using namespace softskf;
 
@@ -92,7 +93,7 @@ SOFTSKF_EXPORT ULONG SoftSKF_InitDevice(LPSTR szName, LPSTR szSerial, LPSTR szLa
       return SAR_NAMELENERR;
     }
     if (IsDir(DeviceDir(name))) return SAR_FILE_ALREADY_EXIST;
-    if (!MakeDir(DeviceDir(name))) return SAR_WRITEFILEERR;
+    if (!platform::MakePrivateDirs(DeviceDir(name))) return SAR_WRITEFILEERR;
     Record record;
     record.Set("serial", serial);
     record.Set("label", label);

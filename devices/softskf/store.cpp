@@ -96,18 +96,6 @@ bool IsDir(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool MakeDir(const std::string& path) {
-  std::error_code ec;
-  fs::path p(path);
-  fs::path built;
-  for (const auto& part : p) {
-    built /= part;
-    if (built.string().empty() || IsDir(built.string())) continue;
-    if (mkdir(built.c_str(), 0700) != 0 && !IsDir(built.string())) return false;
-  }
-  return IsDir(path);
-}
-
 bool RemoveTree(const std::string& path) {
   std::error_code ec;
   fs::remove_all(path, ec);

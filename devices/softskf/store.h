@@ -45,7 +45,6 @@ std::string TokensDir();
 std::string DeviceDir(const std::string& device);
 
 bool IsDir(const std::string& path);
-bool MakeDir(const std::string& path);  // and its parents, 0700
 bool RemoveTree(const std::string& path);
 // Names of the subfolders of dir, sorted.
 std::vector<std::string> SubDirs(const std::string& dir);
