@@ -59,7 +59,6 @@ class CertInfo : public ::testing::Test {
  protected:
   void SetUp() override { frame::SetLastError(kOldCode); }
 
-  testsupport::ScopedTimeZone zone_{"Asia/Shanghai"};
   testsupport::TempDir dir_;
 };
 

@@ -144,8 +144,6 @@ std::string PeerSerialHex(const std::string& derFile, const std::vector<uint8_t>
 class CertRecordTest : public ::testing::Test {
  protected:
   void SetUp() override { frame::SetLastError(0); }
-
-  testsupport::ScopedTimeZone zone_{"Asia/Shanghai"};
 };
 
 TEST_F(CertRecordTest, FixturesGiveTheirFieldsAsOpensslSeesThem) {

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <ctime>
 
 #include "certs/select_cert_dlg.h"
 #include "certs/skf_device_serial.h"
@@ -51,8 +50,6 @@ platform::CertContextPtr Context(const testsupport::MadeCert& cert, const std::u
 }
 
 TEST(RefreshRecord, FieldsInTheRefreshForm) {
-  setenv("TZ", "Asia/Shanghai", 1);
-  tzset();
   const auto cert = Cert(0x80);
   auto ctx = Context(cert, u"Microsoft Enhanced Cryptographic Provider v1.0");
   auto rec = StoreCertRecord(ctx.get(), 2);

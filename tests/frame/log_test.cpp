@@ -31,7 +31,6 @@ class LogWriter : public ::testing::Test {
 
   testsupport::TempDir dir_;
   std::filesystem::path savedDir_;
-  testsupport::ScopedTimeZone zone_{"Asia/Shanghai"};
 };
 
 TEST_F(LogWriter, LineBytesEndInCrCrLf) {

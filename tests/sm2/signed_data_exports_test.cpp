@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -367,23 +366,8 @@ struct SignerCase {
 
 void PrintTo(const SignerCase& c, std::ostream* os) { *os << c.name; }
 
-// Dates are local: the cases are written for Shanghai.
-class SignerRecords : public ::testing::TestWithParam<SignerCase> {
- protected:
-  void SetUp() override {
-    const char* tz = std::getenv("TZ");
-    savedTz_ = tz ? tz : "";
-    setenv("TZ", "Asia/Shanghai", 1);
-    tzset();
-  }
-  void TearDown() override {
-    setenv("TZ", savedTz_.c_str(), 1);
-    tzset();
-  }
-
- private:
-  std::string savedTz_;
-};
+// Dates are local: the cases are written for Shanghai, the test program's zone.
+class SignerRecords : public ::testing::TestWithParam<SignerCase> {};
 
 TEST_P(SignerRecords, FieldsFromTheCertificate) {
   const SignerCase& c = GetParam();
