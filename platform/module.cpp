@@ -14,15 +14,6 @@ bool IsDirectory(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Folder of the module (shared library or executable) that holds this code.
-std::string OwnModuleDir() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&OwnModuleDir), &info) == 0 || !info.dli_fname) return ".";
-  std::string path = info.dli_fname;
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
 bool EndsWithDll(const std::string& name) {
   if (name.size() < 4) return false;
   std::string tail = name.substr(name.size() - 4);
@@ -31,6 +22,14 @@ bool EndsWithDll(const std::string& name) {
 }
 
 }  // namespace
+
+std::string OwnModuleDir() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&OwnModuleDir), &info) == 0 || !info.dli_fname) return ".";
+  std::string path = info.dli_fname;
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
 
 std::string DeviceLibraryDir() {
   const char* configured = std::getenv("KEYSIGN_DEVICE_DIR");

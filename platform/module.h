@@ -18,6 +18,9 @@ BOOL FreeLibrary(HMODULE module);
 
 namespace platform {
 
+// Folder of the module (shared library or executable) that holds keysign.
+std::string OwnModuleDir();
+
 // The directory that library names resolve in.
 std::string DeviceLibraryDir();
 

@@ -10,7 +10,7 @@
 namespace platform::ui {
 namespace {
 
-DisplayBackendFactory g_displayFactory = nullptr;
+DisplayBackendFactory g_displayFactory = DesktopViewBackend;
 DialogBackend* g_override = nullptr;
 
 bool EnvSet(const char* name) {

@@ -39,6 +39,9 @@ BackendKind ChooseBackendKind(const Surroundings& around, bool haveDisplayView);
 // or NULL when it cannot be had (no module, no connection).
 using DisplayBackendFactory = DialogBackend* (*)();
 void SetDisplayBackendFactory(DisplayBackendFactory factory);
+// The default factory: the GTK view module (platform/gtk/), loaded on first
+// use; NULL when it is missing or cannot reach the display.
+DialogBackend* DesktopViewBackend();
 
 // The backend for the next dialog or message box.
 DialogBackend& CurrentBackend();

@@ -89,37 +89,39 @@ namespace platform::ui {
 // controls' state, and the user's actions.  An action answers false when
 // the dialog would not take it (no such control, a disabled one, a text
 // past the edit's limit, a row that is not there, a dialog that ended).
+// The operations are virtual so that a view module loaded at run time
+// reaches them through the object alone, without the library's symbols.
 class ModalRun {
  public:
   ModalRun(CDialog& dialog, const DialogTemplate& tmpl);
-  ~ModalRun();
+  virtual ~ModalRun();
   ModalRun(const ModalRun&) = delete;
   ModalRun& operator=(const ModalRun&) = delete;
 
   const DialogTemplate& Template() const { return tmpl_; }
   // Makes the controls and runs the dialog's initialisation.
-  void Start();
+  virtual void Start();
   bool Started() const { return dialog_.running_ || dialog_.ended_; }
   bool Ended() const { return dialog_.ended_; }
   int Result() const { return dialog_.result_; }
 
   const std::vector<ControlState>& Controls() const { return dialog_.controls_; }
-  const ControlState* Control(int id) const;
+  virtual const ControlState* Control(int id) const;
   // The id of the enabled default push button, or 0.
-  int DefaultButton() const;
+  virtual int DefaultButton() const;
 
   // Keys typed into an edit, one character at a time (each character that
   // fits raises EN_CHANGE); false when any character was refused.
-  bool Type(int id, std::string_view ansi);
-  bool Backspace(int id);
-  bool Click(int id);
-  bool PressEnter();   // the default button
-  bool PressEscape();  // IDCANCEL
-  bool CloseBox();     // IDCANCEL
+  virtual bool Type(int id, std::string_view ansi);
+  virtual bool Backspace(int id);
+  virtual bool Click(int id);
+  virtual bool PressEnter();   // the default button
+  virtual bool PressEscape();  // IDCANCEL
+  virtual bool CloseBox();     // IDCANCEL
   // A click on a row of a list (-1: on no row, which clears the selection).
-  bool SelectRow(int id, int row);
-  bool DoubleClickRow(int id, int row);
-  bool ChooseItem(int id, int index);
+  virtual bool SelectRow(int id, int row);
+  virtual bool DoubleClickRow(int id, int row);
+  virtual bool ChooseItem(int id, int index);
 
  private:
   bool Live(int id, ControlKind kind, ControlState** out);

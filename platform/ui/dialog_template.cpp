@@ -5,9 +5,6 @@
 namespace platform::ui {
 namespace {
 
-constexpr int kBaseUnitX = 6;
-constexpr int kBaseUnitY = 12;
-
 uint32_t Le32(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 uint16_t Le16(const BYTE* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
@@ -56,8 +53,5 @@ std::optional<Bitmap> DecodeBmp(const BYTE* data, size_t size) {
   }
   return bitmap;
 }
-
-int DluToPixelsX(int dlu) { return dlu * kBaseUnitX / 4; }
-int DluToPixelsY(int dlu) { return dlu * kBaseUnitY / 8; }
 
 }  // namespace platform::ui

@@ -74,8 +74,10 @@ std::optional<Bitmap> LoadBitmapResource(int id);
 std::optional<Bitmap> DecodeBmp(const BYTE* data, size_t size);
 
 // Dialog units to pixels for the templates' font (宋体 9 point at 96 dpi:
-// base units 6 x 12 pixels).
-int DluToPixelsX(int dlu);
-int DluToPixelsY(int dlu);
+// base units 6 x 12 pixels).  Inline: the view module uses them too.
+inline constexpr int kDialogBaseUnitX = 6;
+inline constexpr int kDialogBaseUnitY = 12;
+inline int DluToPixelsX(int dlu) { return dlu * kDialogBaseUnitX / 4; }
+inline int DluToPixelsY(int dlu) { return dlu * kDialogBaseUnitY / 8; }
 
 }  // namespace platform::ui

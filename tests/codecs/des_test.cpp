@@ -8,27 +8,14 @@
 #include <vector>
 
 #include "codecs/des.h"
+#include "support/bytes.h"
 #include "support/process.h"
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
-
-std::string Hex(const Bytes& b) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (BYTE c : b) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
-
-Bytes FromHex(const std::string& hex) {
-  Bytes out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<BYTE>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  return out;
-}
+using testsupport::Bytes;
+using testsupport::FromHex;
+using testsupport::ToHex;
 
 Bytes Random(size_t n) {
   Bytes b(n);
@@ -56,8 +43,8 @@ const Bytes kText = FromHex("4e6f77206973207468652074696d6520666f7220616c6c20");
 
 // Known answers of the seal cipher, as the model gives them.
 TEST(Des, KnownAnswers) {
-  EXPECT_EQ(Hex(Des(kText, FromHex("0123456789abcdef"), false)), "4423cffd32b387f360afc6b29777d640ead5b2268b93a057");
-  EXPECT_EQ(Hex(Des(kText, FromHex("0123456789abcdeffedcba9876543210"), false)),
+  EXPECT_EQ(ToHex(Des(kText, FromHex("0123456789abcdef"), false)), "4423cffd32b387f360afc6b29777d640ead5b2268b93a057");
+  EXPECT_EQ(ToHex(Des(kText, FromHex("0123456789abcdeffedcba9876543210"), false)),
             "0024583ba7d9e5693eb30ad80caf0b0e7abe55cd08a71508");
 }
 
@@ -69,8 +56,8 @@ TEST(Des, AgreesWithTheModelForShortSingleAndTripleKeys) {
     const Bytes key = Random(keyLen);
     const Bytes data = Random(8 * (1 + keyLen % 5));
     const Bytes modelKey(key.begin(), key.begin() + static_cast<long>(std::min<size_t>(keyLen, 16)));
-    EXPECT_EQ(Hex(Des(data, key, false)), Model("enc " + Hex(modelKey) + " " + Hex(data)));
-    EXPECT_EQ(Hex(Des(data, key, true)), Model("dec " + Hex(modelKey) + " " + Hex(data)));
+    EXPECT_EQ(ToHex(Des(data, key, false)), Model("enc " + ToHex(modelKey) + " " + ToHex(data)));
+    EXPECT_EQ(ToHex(Des(data, key, true)), Model("dec " + ToHex(modelKey) + " " + ToHex(data)));
   }
 }
 
@@ -79,13 +66,13 @@ TEST(Des, AgreesWithTheModelForShortSingleAndTripleKeys) {
 TEST(Des, ModelsStandardModeIsOpenSslsDesAndDiffersFromOurs) {
   if (!testsupport::HaveTool("python3") || !testsupport::HaveTool("openssl")) GTEST_SKIP() << "tools missing";
   const Bytes key = Random(8), data = Random(24);
-  auto ssl = testsupport::Run("openssl enc -des-ecb -provider legacy -provider default -nopad -K " + Hex(key) +
+  auto ssl = testsupport::Run("openssl enc -des-ecb -provider legacy -provider default -nopad -K " + ToHex(key) +
                                   " | od -An -v -tx1 | tr -d ' \\n'",
                               std::string(data.begin(), data.end()));
   if (ssl.exitCode != 0 || ssl.out.empty()) GTEST_SKIP() << "no DES in OpenSSL";
-  const std::string standard = Model("--standard enc " + Hex(key) + " " + Hex(data));
+  const std::string standard = Model("--standard enc " + ToHex(key) + " " + ToHex(data));
   EXPECT_EQ(standard, ssl.out);
-  EXPECT_NE(Hex(Des(data, key, false)), standard);
+  EXPECT_NE(ToHex(Des(data, key, false)), standard);
 }
 
 TEST(Des, DecryptInvertsEncryptAndEqualHalvesGiveSingleDes) {

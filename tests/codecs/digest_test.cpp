@@ -12,26 +12,19 @@
 #include "codecs/sm3.h"
 #include "frame/last_error.h"
 #include "keysign.h"
+#include "support/bytes.h"
 #include "support/process.h"
 
 namespace {
 
-std::string Hex(const BYTE* p, size_t n) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (size_t i = 0; i < n; ++i) {
-    out += digits[p[i] >> 4];
-    out += digits[p[i] & 15];
-  }
-  return out;
-}
+using testsupport::ToHex;
 
 const BYTE* Bytes(const std::string& s) { return reinterpret_cast<const BYTE*>(s.data()); }
 
 std::string Md5Hex(const std::string& data) {
   BYTE out[16];
   EXPECT_EQ(Md5Digest(out, Bytes(data), static_cast<unsigned>(data.size())), 0);
-  return Hex(out, 16);
+  return ToHex(out, 16);
 }
 
 std::string Sm3Hex(const std::string& data) {
@@ -40,14 +33,14 @@ std::string Sm3Hex(const std::string& data) {
   sm3.Update(Bytes(data), static_cast<unsigned>(data.size()));
   BYTE out[32];
   sm3.Digest(out);
-  return Hex(out, 32);
+  return ToHex(out, 32);
 }
 
 std::string Sha256Hex(const std::string& data) {
   BYTE out[32];
   int len = 0;
   EXPECT_EQ(Sha256Digest(Bytes(data), static_cast<int>(data.size()), out, &len), 0);
-  return Hex(out, 32);
+  return ToHex(out, 32);
 }
 
 // The first word a tool prints: the digest of its standard input.
@@ -104,9 +97,9 @@ TEST(Digest, AgreeWithTheToolsAcrossPaddingBoundaries) {
       }
       BYTE out[32];
       md5Parts.Final(out);
-      EXPECT_EQ(Hex(out, 16), md5) << piece;
+      EXPECT_EQ(ToHex(out, 16), md5) << piece;
       sm3Parts.Digest(out);
-      EXPECT_EQ(Hex(out, 32), sm3) << piece;
+      EXPECT_EQ(ToHex(out, 32), sm3) << piece;
       if (len > 4096) break;
     }
   }
@@ -119,9 +112,9 @@ TEST(Digest, Md5FinalStartsOver) {
   md5.Final(first);
   md5.Update(Bytes("abc"), 3);
   md5.Final(second);
-  EXPECT_EQ(Hex(first, 16), Hex(second, 16));
+  EXPECT_EQ(ToHex(first, 16), ToHex(second, 16));
   md5.Final(second);
-  EXPECT_EQ(Hex(second, 16), "d41d8cd98f00b204e9800998ecf8427e");
+  EXPECT_EQ(ToHex(second, 16), "d41d8cd98f00b204e9800998ecf8427e");
 }
 
 TEST(Digest, Sm3StateIsSharedByEveryObject) {
@@ -133,7 +126,7 @@ TEST(Digest, Sm3StateIsSharedByEveryObject) {
   first.Update(Bytes("c"), 1);
   BYTE out[32];
   first.Digest(out);
-  EXPECT_EQ(Hex(out, 32), "66c7f0f462eeedd9d1f2d46bdc10e4e24167c4875cf2f7a2297da02b8f4ba8e0");
+  EXPECT_EQ(ToHex(out, 32), "66c7f0f462eeedd9d1f2d46bdc10e4e24167c4875cf2f7a2297da02b8f4ba8e0");
 
   const uint32_t iv[8] = {0x7380166f, 0x4914b2b9, 0x172442d7, 0xda8a0600,
                           0xa96f30bc, 0x163138aa, 0xe38dee4d, 0xb0fb0e4e};

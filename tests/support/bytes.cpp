@@ -10,4 +10,15 @@ Bytes FromHex(const std::string& hex) {
   return out;
 }
 
+std::string ToHex(const uint8_t* data, size_t n) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(2 * n);
+  for (size_t i = 0; i < n; ++i) {
+    out += digits[data[i] >> 4];
+    out += digits[data[i] & 15];
+  }
+  return out;
+}
+
 }  // namespace testsupport

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,9 +14,18 @@ using Args = std::vector<std::string>;
 
 struct Command {
   const char* name;
+  // Synopsis lines without the leading "keysign "; a line that starts with
+  // a blank continues the one before.
   const char* usage;
+  const char* summary;           // what the command does, for --help; may take several lines
   int (*run)(const Args& args);  // args after the command name
 };
+
+// Writes each line of text after prefix, or after continuation when the
+// line starts with a blank.
+void PrintLines(std::FILE* out, const char* text, const char* prefix, const char* continuation);
+// Writes a synopsis, indented, each line after "keysign ".
+void PrintUsage(std::FILE* out, const char* usage);
 
 // Every command of the tool.
 const std::vector<Command>& Commands();

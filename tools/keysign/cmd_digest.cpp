@@ -1,7 +1,9 @@
 // keysign digest --md5|--sm3|--sha256 FILE
+#include <cctype>
 #include <cstdio>
 #include <string>
 
+#include "codecs/hex.h"
 #include "codecs/md5.h"
 #include "codecs/sha256.h"
 #include "codecs/sm3.h"
@@ -10,13 +12,11 @@
 namespace cli {
 namespace {
 
-std::string LowerHex(const BYTE* p, size_t n) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (size_t i = 0; i < n; ++i) {
-    out += digits[p[i] >> 4];
-    out += digits[p[i] & 15];
-  }
+// Lower case, as md5sum and sha256sum print digests.
+std::string LowerHex(const BYTE* p, int n) {
+  std::string out(2 * static_cast<size_t>(n) + 1, '\0');
+  out.resize(static_cast<size_t>(BytesToHex(out.data(), p, n)));
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
 }
 
@@ -49,7 +49,7 @@ int RunDigest(const Args& args) {
   const auto* bytes = reinterpret_cast<const BYTE*>(data.data());
   const auto len = static_cast<unsigned>(data.size());
   BYTE digest[32];
-  size_t size = 32;
+  int size = 32;
   if (algorithm == "md5") {
     Md5Digest(digest, bytes, len);
     size = 16;

@@ -14,15 +14,16 @@ namespace {
 
 const char kUsage[] =
     "token init DEVICE [--app NAME] [--serial SN] [--label TEXT] [--user-pin PIN] [--admin-pin PIN]\n"
-    "                     [--retries N] [--file-rights anyone|user] [--force]\n"
-    "  keysign token gen DEVICE CONTAINER [--type sm2|rsa] [--bits 1024|2048] [--app NAME] [--pin PIN]\n"
-    "  keysign token import-cert DEVICE CONTAINER FILE --sign|--enc [--app NAME] [--pin PIN]\n"
-    "  keysign token list [DEVICE]\n"
-    "  keysign token write-file DEVICE NAME FILE [--rights anyone|user] [--app NAME] [--pin PIN]\n"
-    "  keysign token read-file DEVICE NAME [OUTFILE] [--app NAME] [--pin PIN]";
+    "    [--retries N] [--file-rights anyone|user] [--force]\n"
+    "token gen DEVICE CONTAINER [--type sm2|rsa] [--bits 1024|2048] [--app NAME] [--pin PIN]\n"
+    "token import-cert DEVICE CONTAINER FILE --sign|--enc [--app NAME] [--pin PIN]\n"
+    "token list [DEVICE]\n"
+    "token write-file DEVICE NAME FILE [--rights anyone|user] [--app NAME] [--pin PIN]\n"
+    "token read-file DEVICE NAME [OUTFILE] [--app NAME] [--pin PIN]";
 
 int Usage(const std::string& why) {
-  std::fprintf(stderr, "keysign token: %s\nusage: keysign %s\n", why.c_str(), kUsage);
+  std::fprintf(stderr, "keysign token: %s\nusage:\n", why.c_str());
+  PrintUsage(stderr, kUsage);
   return 2;
 }
 
@@ -206,7 +207,8 @@ int RunToken(const Args& args) {
   if (args.empty()) return Usage("missing subcommand");
   const std::string sub = args[0];
   if (sub == "--help" || sub == "-h") {
-    std::printf("usage: keysign %s\n", kUsage);
+    std::printf("usage:\n");
+    PrintUsage(stdout, kUsage);
     return 0;
   }
   Options o;

@@ -24,59 +24,60 @@ int RunUselist(const Args& args);
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
-      {"random", "random N [--base64]     N random bytes as hexadecimal (or Base64) text", RunRandom},
-      {"error", "error [CODE]            the message of an error code", RunError},
-      {"hs",
-       "hs init [--reader R] --pin PIN [--state N] [--retries N] [--dsn TEXT] [--serial HEX16]\n"
-       "  keysign hs import [--reader R] [--container C --pin PIN [--flags N] [--key PEM]\n"
-       "      [--sign-cert FILE] [--enc-cert FILE]] [--file40 FILE]   provision a stand-in HaiTai key",
-       RunHs},
+      {"random", "random N [--base64]", "N random bytes as hexadecimal (or Base64) text", RunRandom},
+      {"error", "error [CODE]", "the message of an error code", RunError},
+      {"digest", "digest --md5|--sm3|--sha256 FILE", "the digest of a file (- for stdin) in hexadecimal",
+       RunDigest},
+      {"json", "json FILE", "parses a JSON file (- for stdin) and writes it as the library does", RunJson},
+      {"demo", "demo [--pin-file F]", "signs a text with SM2 on the demo token and checks it with OpenSSL",
+       RunDemo},
+      {"demo-setup", "demo-setup [--user-pin PIN] [--admin-pin PIN] [--force]",
+       "a demo CA and a provisioned software token", RunDemoSetup},
+      {"sm2",
+       "sm2 sign --dn DN [--pin-file F] (--text T | --in FILE) [--der] [--out FILE]\n"
+       "sm2 hash --dn DN (--text T | --in FILE)\n"
+       "sm2 verify --cert FILE (--text T | --in FILE) (--sig B64 | --sig-file FILE) [--der]\n"
+       "sm2 p7 sign --dn DN [--pin-file F] (--text T | --in FILE) [--detached] [--out FILE]\n"
+       "sm2 p7 verify (--msg B64 | --msg-file FILE) [--detached (--text T | --in FILE)]",
+       "SM2 signatures and SM3 digests on a key; raw signatures checked on the key, DER ones (--der)\n"
+       "in software; GM/T 0010 signed-data messages",
+       RunSm2},
+      {"certs", "certs [--type SC|EC] [--alg SM2|RSA] [--dn TEXT]", "the certificates the chooser sees", RunCerts},
+      {"choose",
+       "choose [--type SC|EC] [--alg SM2|RSA] [--dn TEXT] [--sn HEX] [--email TEXT] [--cert BASE64] [--silent]",
+       "chooses a certificate as SetCertEx does (--silent: a single match without the dialog)", RunChoose},
+      {"info", "info --type N [--oid OID] CERTFILE",
+       "field N of a PEM or DER certificate as GetCertInfo gives it: 0 subject, 1 issuer, 2 serial,\n"
+       "3 version, 4 e-mail, 5 not before, 6 not after, 7 the extension --oid, 8 Base64,\n"
+       "9 device serial (empty for a file)",
+       RunInfo},
+      {"uselist", "uselist", "every reachable certificate as GetUselist lists them", RunUselist},
       {"devices",
        "devices add --csp NAME --dll FILE [--devname-type T] [--devname N] [--decrypt-fn NAME]\n"
-       "  keysign devices list    the device table ($KEYSIGN_HOME/devices.json)",
-       RunDevices},
-      {"token", "token init|gen|import-cert|list|write-file|read-file ...   the software SKF token (token --help)",
-       RunToken},
-      {"sm2",
-       "sm2 sign --dn DN [--pin-file F] (--text T | --in FILE) [--der] [--out FILE] | sm2 hash --dn DN (--text T | --in FILE)"
-       "   SM2 signatures and SM3 digests on a key\n"
-       "  keysign sm2 verify --cert FILE (--text T | --in FILE) (--sig B64 | --sig-file FILE) [--der]\n"
-       "      a raw signature checked on the key, or (--der) a DER signature in software\n"
-       "  keysign sm2 p7 sign --dn DN [--pin-file F] (--text T | --in FILE) [--detached] [--out FILE]\n"
-       "  keysign sm2 p7 verify (--msg B64 | --msg-file FILE) [--detached (--text T | --in FILE)]\n"
-       "      GM/T 0010 signed-data messages",
-       RunSm2},
-      {"demo", "demo [--pin-file F]     signs a text with SM2 on the demo token and checks it with OpenSSL", RunDemo},
-      {"demo-setup", "demo-setup [--user-pin PIN] [--admin-pin PIN] [--force]   a demo CA and a provisioned token",
-       RunDemoSetup},
-      {"digest", "digest --md5|--sm3|--sha256 FILE   the digest of a file (- for stdin) in hexadecimal",
-       RunDigest},
-      {"json", "json FILE               parses a JSON file (- for stdin) and writes it again", RunJson},
+       "devices list",
+       "adds a row to the device table ($KEYSIGN_HOME/devices.json) or lists it", RunDevices},
+      {"token", "token init|gen|import-cert|list|write-file|read-file ...",
+       "the software SKF token (keysign token --help)", RunToken},
+      {"hs",
+       "hs init [--reader R] --pin PIN [--state N] [--retries N] [--dsn TEXT] [--serial HEX16]\n"
+       "hs import [--reader R] [--container C --pin PIN [--flags N] [--key PEM]\n"
+       "    [--sign-cert FILE] [--enc-cert FILE]] [--file40 FILE]",
+       "provisions a stand-in HaiTai key", RunHs},
       {"store",
        "store import FILE.p12|FILE.pfx [--provider NAME] [--container NAME] [--password-file FILE]\n"
-       "      [--physical NAME]   a certificate with its private key into the user's store\n"
-       "  keysign store list      the certificates of the store, numbered\n"
-       "  keysign store remove N  removes certificate N (its key container stays)",
+       "    [--physical NAME]\n"
+       "store list\n"
+       "store remove N",
+       "the user's certificate store: import with the private key, list numbered, remove (keys stay)",
        RunStore},
       {"rsa",
        "rsa sign [--attached|--raw] [--dn DN|--sn SN|--signer CERT] (--text T|--in FILE [--out FILE]) [--hash H]\n"
-       "  keysign rsa verify [--raw --cert CERT] (--sig B64|--sig-file FILE) (--text T|--in FILE)\n"
-       "  keysign rsa verify --attached (--sig B64|--sig-file FILE)\n"
-       "  keysign rsa envelope [--signed --dn DN|--signer CERT] --to CERT (--text T|--in FILE [--out FILE]) [--cipher C]\n"
-       "  keysign rsa open [--signed] (--text B64|--in FILE --out FILE)\n"
-       "  keysign rsa check FILE   RSA signatures and envelopes with the user's store",
-       RunRsa},
-      {"certs", "certs [--type SC|EC] [--alg SM2|RSA] [--dn TEXT]   the certificates the chooser sees", RunCerts},
-      {"choose",
-       "choose [--type SC|EC] [--alg SM2|RSA] [--dn TEXT] [--sn HEX] [--email TEXT] [--cert BASE64] [--silent]\n"
-       "      chooses a certificate as SetCertEx does (--silent: a single match without the dialog)",
-       RunChoose},
-      {"info",
-       "info --type N [--oid OID] CERTFILE   field N of a PEM or DER certificate as GetCertInfo gives it:\n"
-       "      0 subject, 1 issuer, 2 serial, 3 version, 4 e-mail, 5 not before, 6 not after,\n"
-       "      7 the extension --oid, 8 Base64, 9 device serial (empty for a file)",
-       RunInfo},
-      {"uselist", "uselist                 every reachable certificate as GetUselist lists them", RunUselist},
+       "rsa verify [--raw --cert CERT] (--sig B64|--sig-file FILE) (--text T|--in FILE)\n"
+       "rsa verify --attached (--sig B64|--sig-file FILE)\n"
+       "rsa envelope [--signed --dn DN|--signer CERT] --to CERT (--text T|--in FILE [--out FILE]) [--cipher C]\n"
+       "rsa open [--signed] (--text B64|--in FILE --out FILE)\n"
+       "rsa check FILE",
+       "RSA signatures and envelopes with the user's store", RunRsa},
   };
   return commands;
 }

@@ -22,8 +22,20 @@ std::string ToTerminal(const std::string& ansi) { return platform::ToTerminal(an
 
 std::string FromTerminal(const std::string& text) { return platform::FromTerminal(text); }
 
+void PrintLines(std::FILE* out, const char* text, const char* prefix, const char* continuation) {
+  for (const char* line = text; *line;) {
+    const char* end = std::strchr(line, '\n');
+    const size_t n = end ? static_cast<size_t>(end - line) : std::strlen(line);
+    std::fprintf(out, "%s%.*s\n", *line == ' ' ? continuation : prefix, static_cast<int>(n), line);
+    line += end ? n + 1 : n;
+  }
+}
+
+void PrintUsage(std::FILE* out, const char* usage) { PrintLines(out, usage, "  keysign ", "         "); }
+
 int UsageError(const Command& command, const std::string& why) {
-  std::fprintf(stderr, "keysign %s: %s\nusage: keysign %s\n", command.name, why.c_str(), command.usage);
+  std::fprintf(stderr, "keysign %s: %s\nusage:\n", command.name, why.c_str());
+  PrintUsage(stderr, command.usage);
   return 2;
 }
 

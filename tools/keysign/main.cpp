@@ -9,8 +9,11 @@ namespace {
 void PrintHelp() {
   std::printf("keysign %s: signatures, envelopes and seals with certificates on keys\n\n", KEYSIGN_VERSION);
   std::printf("usage: keysign COMMAND [ARGS]\n\ncommands:\n");
-  for (const auto& command : cli::Commands()) std::printf("  keysign %s\n", command.usage);
-  std::printf("\n  keysign --help       this text\n  keysign --version    the version\n");
+  for (const auto& command : cli::Commands()) {
+    cli::PrintUsage(stdout, command.usage);
+    cli::PrintLines(stdout, command.summary, "      ", "      ");
+  }
+  std::printf("\n  keysign --help\n      this text\n  keysign --version\n      the version\n");
 }
 
 }  // namespace
