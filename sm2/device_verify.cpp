@@ -33,26 +33,10 @@ struct ShortSession {
   }
 };
 
-// The device table's lookup makes the chosen library's decryption function
-// the current one; a verification must not change what a later decryption
-// on the open session uses.
-class KeepDecryptName {
- public:
-  KeepDecryptName() : saved_(g_prvKeyDecryptName) {}
-  ~KeepDecryptName() { g_prvKeyDecryptName = saved_; }
-  KeepDecryptName(const KeepDecryptName&) = delete;
-  KeepDecryptName& operator=(const KeepDecryptName&) = delete;
-
- private:
-  CString saved_;
-};
-
 int Open(ShortSession& s, int noKeyCode) {
-  CString file;
-  {
-    KeepDecryptName keep;
-    file = FindDllWithPresentDevice();
-  }
+  // The lookup makes the chosen library's decryption function the current
+  // one; the open session keeps its own copy.
+  const CString file = FindDllWithPresentDevice();
   if (file.IsEmpty()) return frame::FailWith(noKeyCode);
   const auto needs = {SkfFn::SKF_EnumDev,         SkfFn::SKF_ConnectDev,      SkfFn::SKF_DisConnectDev,
                       SkfFn::SKF_EnumApplication, SkfFn::SKF_OpenApplication, SkfFn::SKF_CloseApplication,
