@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <ctime>
 #include <cstring>
 
 #include "codecs/base64.h"
@@ -291,11 +290,7 @@ TEST_F(Sm2SignTest, GmSignWritesTwoLogLinesAndNeverThePin) {
   GMSM2Sign("no session", out);
   ASSERT_EQ(chdir(previous), 0);
 
-  const std::time_t now = std::time(nullptr);
-  const std::tm* t = std::localtime(&now);
-  char name[32];
-  std::snprintf(name, sizeof name, "%d-%02d-%02d.txt", t->tm_year + 1900, t->tm_mon + 1, t->tm_mday);
-  const std::string log = testsupport::ReadFile(dir_.File(name));
+  const std::string log = testsupport::ReadFile(dir_.File(testsupport::TodaysLogFileName()));
   EXPECT_NE(log.find("GMSM2Sign S paramSrcData:logged text."), std::string::npos) << log;
   EXPECT_NE(log.find("GMSM2Sign E reResult:" + out.str() + "."), std::string::npos) << log;
   EXPECT_NE(log.find("GMSM2Sign E FAILED  Result:" + out.str() + "."), std::string::npos) << log;
