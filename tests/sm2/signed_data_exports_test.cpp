@@ -20,6 +20,7 @@
 #include "sm2/skf_session.h"
 #include "support/cert_maker.h"
 #include "support/demo_token.h"
+#include "support/demo_token_test.h"
 #include "support/process.h"
 #include "support/sm2_keys.h"
 
@@ -38,19 +39,16 @@ std::string Decoded(const std::string& b64) {
 
 std::string Field(const char* field) { return std::string(field); }
 
-class SignedDataTest : public ::testing::Test {
+class SignedDataTest : public testsupport::DemoTokenTest {
  protected:
   // The text forms log into the current directory: the test's own.
   void SetUp() override {
-    g_hashAlgorithm = "SHA1RSA";
-    rec_ = token_.SigningRecord();
+    DemoTokenTest::SetUp();
     ASSERT_NE(getcwd(previous_, sizeof previous_), nullptr);
     ASSERT_EQ(chdir(dir_.path().c_str()), 0);
   }
   void TearDown() override {
-    SM2SignFinal();
-    g_hashAlgorithm = "SHA1RSA";
-    EXPECT_EQ(token_.OpenHandles(), 0u) << "handles left open";
+    DemoTokenTest::TearDown();
     EXPECT_EQ(chdir(previous_), 0);
   }
   void Open() { ASSERT_EQ(SM2SignInitForPIN(kDemoPin, "", &rec_), 0); }
@@ -79,9 +77,6 @@ class SignedDataTest : public ::testing::Test {
     return r.exitCode == 0 && r.out.find("Signature Verified Successfully") != std::string::npos;
   }
 
-  testsupport::DemoToken token_;
-  testsupport::TempDir dir_;
-  CertRecord rec_{};
   char previous_[4096] = {};
 };
 

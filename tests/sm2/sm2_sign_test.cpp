@@ -19,6 +19,7 @@
 #include "sm2/session_sign.h"
 #include "sm2/skf_session.h"
 #include "support/demo_token.h"
+#include "support/demo_token_test.h"
 
 using platform::ui::testing::ScriptedDialogs;
 using testsupport::kDemoPin;
@@ -42,17 +43,8 @@ std::string Hex(const uint8_t* p, size_t n) {
   return out;
 }
 
-class Sm2SignTest : public ::testing::Test {
+class Sm2SignTest : public testsupport::DemoTokenTest {
  protected:
-  void SetUp() override {
-    g_hashAlgorithm = "SHA1RSA";
-    rec_ = token_.SigningRecord();
-  }
-  void TearDown() override {
-    SM2SignFinal();
-    unsetenv("SOFTSKF_FAULT");
-    EXPECT_EQ(token_.OpenHandles(), 0u) << "handles left open";
-  }
   void OpenWithPin() { ASSERT_EQ(SM2SignInitForPIN(kDemoPin, "", &rec_), 0); }
 
   // openssl's verdict on a DER signature of data with the certificate's key.
@@ -70,10 +62,6 @@ class Sm2SignTest : public ::testing::Test {
     EXPECT_EQ(EncodeGMSM2Signature(blob.data(), der), 0);
     return der;
   }
-
-  testsupport::DemoToken token_;
-  testsupport::TempDir dir_;
-  CertRecord rec_{};
 };
 
 TEST_F(Sm2SignTest, SignaturesVerifyWithOpenssl) {

@@ -19,6 +19,7 @@
 #include "sm2/skf_session.h"
 #include "sm2/verify_workers.h"
 #include "support/demo_token.h"
+#include "support/demo_token_test.h"
 #include "support/process.h"
 #include "support/sm2_keys.h"
 
@@ -192,17 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Raw signatures verified on the demo token beside the process-wide session.
-class VerifyOnKey : public ::testing::Test {
+class VerifyOnKey : public testsupport::DemoTokenTest {
  protected:
-  void SetUp() override {
-    g_hashAlgorithm = "SHA1RSA";
-    rec_ = token_.SigningRecord();
-  }
-  void TearDown() override {
-    SM2SignFinal();
-    g_hashAlgorithm = "SHA1RSA";
-    EXPECT_EQ(token_.OpenHandles(), 0u) << "handles left open";
-  }
   // The raw signature of text on the key, the session closed again.
   std::string SignOnKey(const char* text) {
     EXPECT_EQ(SM2SignInitForPIN(kDemoPin, "", &rec_), 0);
@@ -212,10 +204,6 @@ class VerifyOnKey : public ::testing::Test {
     return out.str();
   }
   const char* Cert() const { return token_.signCertB64.c_str(); }
-
-  testsupport::DemoToken token_;
-  testsupport::TempDir dir_;
-  CertRecord rec_{};
 };
 
 TEST_F(VerifyOnKey, ASignatureOfTheKeyVerifiesAndLeavesAnOlderCode) {
