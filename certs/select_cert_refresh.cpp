@@ -32,6 +32,9 @@ std::optional<CertRecord> StoreCertRecord(PCCERT_CONTEXT cert, int mode) {
   rec.certType = certType;
   const char* sigAlg = cert->pCertInfo->SignatureAlgorithm.pszObjId;
   rec.certAlg = (sigAlg && std::strcmp(sigAlg, kSm2WithSm3) == 0) ? 2 : 1;
+  // In place of the whole DN texts, with nothing of them left behind.
+  std::memset(rec.strCertDN, 0, sizeof rec.strCertDN);
+  std::memset(rec.strIssuerDN, 0, sizeof rec.strIssuerDN);
   StoreText(rec.strCertDN, SubjectAttribute(cert, "2.5.4.3").str());
   StoreText(rec.strIssuerDN, IssuerAttribute(cert, "2.5.4.3").str());
   CString provider = CspNameOfCert(cert);

@@ -28,11 +28,16 @@ int FormatIntoBuffer(std::unique_ptr<char[]>& buf, const char* fmt, va_list args
   }
 }
 
+std::string DailyName(const SYSTEMTIME& now) {
+  char name[64];
+  std::snprintf(name, sizeof name, "%d-%02d-%02d.txt", now.wYear, now.wMonth, now.wDay);
+  return name;
+}
+
 void LogAppendDaily(bool ok, const std::string& func, const std::string& message) {
   SYSTEMTIME now{};
   GetLocalTime(&now);
-  char name[64];
-  std::snprintf(name, sizeof name, "%d-%02d-%02d.txt", now.wYear, now.wMonth, now.wDay);
+  const std::string name = DailyName(now);
   char stamp[64];
   std::snprintf(stamp, sizeof stamp, "[%d-%02d-%02d %02d:%02d:%02d]", now.wYear, now.wMonth, now.wDay, now.wHour,
                 now.wMinute, now.wSecond);
@@ -45,7 +50,7 @@ void LogAppendDaily(bool ok, const std::string& func, const std::string& message
     if (c == '\n') line += '\r';
     line += c;
   }
-  std::FILE* file = std::fopen(name, "ab");
+  std::FILE* file = std::fopen(name.c_str(), "ab");
   if (!file) return;
   std::fwrite(line.data(), 1, line.size(), file);
   std::fflush(file);
@@ -59,6 +64,12 @@ std::string FormatStringV(const char* fmt, va_list args) {
   std::unique_ptr<char[]> buf;
   const int n = FormatIntoBuffer(buf, fmt, args, 256);
   return n < 0 ? std::string() : std::string(buf.get(), static_cast<size_t>(n));
+}
+
+std::string LogFileName() {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  return DailyName(now);
 }
 
 void LogOpen(CString /*path*/) { g_logObject = true; }

@@ -19,5 +19,8 @@ __attribute__((format(printf, 3, 4)))
 #endif
 void LogWrite(bool ok, const std::string& func, const char* fmt, ...);
 
+// The name of today's log file ("%d-%02d-%02d.txt", local date).
+std::string LogFileName();
+
 // printf formatting into a text; "" when formatting fails.
 std::string FormatStringV(const char* fmt, va_list args);

@@ -10,11 +10,9 @@
 #include "sm2/Sm2/sm2_cert_key.h"
 #include "sm2/gm/gm_signature.h"
 #include "sm2/pin_prompt.h"
+#include "sm2/skf_digest.h"
 
 namespace {
-
-constexpr char kDefaultUserId[] = "1234567812345678";
-constexpr ULONG kDefaultUserIdLength = 16;
 
 // The library, device, application and digest of one verification, closed
 // in the order digest, application, device, then the library freed.
@@ -35,26 +33,10 @@ struct ShortSession {
   }
 };
 
-// The device table's lookup makes the chosen library's decryption function
-// the current one; a verification must not change what a later decryption
-// on the open session uses.
-class KeepDecryptName {
- public:
-  KeepDecryptName() : saved_(g_prvKeyDecryptName) {}
-  ~KeepDecryptName() { g_prvKeyDecryptName = saved_; }
-  KeepDecryptName(const KeepDecryptName&) = delete;
-  KeepDecryptName& operator=(const KeepDecryptName&) = delete;
-
- private:
-  CString saved_;
-};
-
 int Open(ShortSession& s, int noKeyCode) {
-  CString file;
-  {
-    KeepDecryptName keep;
-    file = FindDllWithPresentDevice();
-  }
+  // The lookup makes the chosen library's decryption function the current
+  // one; the open session keeps its own copy.
+  const CString file = FindDllWithPresentDevice();
   if (file.IsEmpty()) return frame::FailWith(noKeyCode);
   const auto needs = {SkfFn::SKF_EnumDev,         SkfFn::SKF_ConnectDev,      SkfFn::SKF_DisConnectDev,
                       SkfFn::SKF_EnumApplication, SkfFn::SKF_OpenApplication, SkfFn::SKF_CloseApplication,
@@ -98,46 +80,23 @@ int PublicKeyBlob(const char* certB64, ECCPUBLICKEYBLOB& pub) {
   return 0;
 }
 
-int StartDigest(ShortSession& s, ECCPUBLICKEYBLOB& pub) {
-  unsigned char id[64] = {};
-  std::memcpy(id, kDefaultUserId, kDefaultUserIdLength);
-  const ULONG rv = g_hashAlgorithm == "SHA1SM2"
-                       ? s.lib.fn().SKF_DigestInit(s.device, SGD_SHA1, nullptr, nullptr, 0, &s.hash)
-                       : s.lib.fn().SKF_DigestInit(s.device, SGD_SM3, &pub, id, kDefaultUserIdLength, &s.hash);
-  if (rv != SAR_OK || !s.hash) {
-    s.hash = nullptr;
-    return frame::FailWith(err::kCreateHash);
-  }
-  return 0;
-}
-
-int Digest(ShortSession& s, std::vector<uint8_t>& data, std::vector<BYTE>& digest) {
-  const SkfFunctions& fn = s.lib.fn();
-  ULONG size = 0;
-  const ULONG length = static_cast<ULONG>(data.size());
-  if (fn.SKF_Digest(s.hash, data.data(), length, nullptr, &size) != SAR_OK || size == 0) {
-    return frame::FailWith(err::kBadHash);
-  }
-  digest.assign(size, 0);
-  if (fn.SKF_Digest(s.hash, data.data(), length, digest.data(), &size) != SAR_OK || size > digest.size()) {
-    return frame::FailWith(err::kBadHash);
-  }
-  digest.resize(size);
-  return 0;
-}
-
 }  // namespace
 
 int VerifySignatureOnKey(const char* certB64, int noKeyCode, const DeviceVerifyInput& input) {
   ShortSession s;
   if (Open(s, noKeyCode) != 0) return -1;
   ECCPUBLICKEYBLOB pub;
-  if (PublicKeyBlob(certB64, pub) != 0 || StartDigest(s, pub) != 0) return -1;
+  if (PublicKeyBlob(certB64, pub) != 0) return -1;
+  if (!StartSkfDigest(s.lib.fn(), s.device, g_hashAlgorithm == "SHA1SM2", pub, &s.hash)) {
+    return frame::FailWith(err::kCreateHash);
+  }
   std::vector<uint8_t> data;
   std::string signatureB64;
   if (int code = input(data, signatureB64); code != 0) return frame::FailWith(code);
   std::vector<BYTE> digest;
-  if (Digest(s, data, digest) != 0) return -1;
+  if (!RunSkfDigest(s.lib.fn(), s.hash, data.data(), static_cast<ULONG>(data.size()), digest)) {
+    return frame::FailWith(err::kBadHash);
+  }
 
   CBase64Coder decoded;
   decoded.Decode(signatureB64.c_str());

@@ -153,7 +153,12 @@ int OpenSessionOnFirstEccContainer() {
     return Fail(err::kOpenApplication);
   }
   std::vector<std::string> containers;
-  if (!ListContainers(containers)) return Fail(err::kOpenApplication);
+  if (!ListContainers(containers)) {
+    // The library stays loaded until a closing export frees it.
+    s.CloseHandles();
+    frame::SetLastError(err::kOpenApplication);
+    return -1;
+  }
   for (const std::string& name : containers) {
     if (!OpenContainer(name)) continue;
     ULONG type = 0;

@@ -6,22 +6,17 @@
 #include "frame/globals.h"
 #include "frame/last_error.h"
 #include "sm2/pin_prompt.h"
+#include "sm2/skf_digest.h"
 #include "sm2/skf_session.h"
 
 namespace {
-
-// The default user ID of GM/T 0009, passed without a terminator.
-constexpr char kDefaultUserId[] = "1234567812345678";
-constexpr ULONG kDefaultUserIdLength = 16;
 
 int Failed(int code) {
   frame::SetLastError(code);
   return -1;
 }
 
-ULONG HashAlgorithm(HashChoice choice) {
-  return choice == HashChoice::kBySetting && g_hashAlgorithm == "SHA1SM2" ? SGD_SHA1 : SGD_SM3;
-}
+bool UsesSha1(HashChoice choice) { return choice == HashChoice::kBySetting && g_hashAlgorithm == "SHA1SM2"; }
 
 }  // namespace
 
@@ -51,31 +46,14 @@ int SessionDigest::Begin(HashChoice choice) {
   if (ExportSessionPublicKey(pub) != 0) return -1;
   const SkfSession& s = g_skfSession;
   if (!s.device) return Failed(err::kCreateHash);
-  unsigned char id[64] = {};
-  std::memcpy(id, kDefaultUserId, kDefaultUserIdLength);
-  const ULONG algorithm = HashAlgorithm(choice);
-  const ULONG rv = algorithm == SGD_SM3 ? s.fn().SKF_DigestInit(s.device, SGD_SM3, &pub, id, kDefaultUserIdLength, &hash_)
-                                        : s.fn().SKF_DigestInit(s.device, SGD_SHA1, nullptr, nullptr, 0, &hash_);
-  if (rv != SAR_OK || !hash_) {
-    hash_ = nullptr;
-    return Failed(err::kCreateHash);
-  }
+  if (!StartSkfDigest(s.fn(), s.device, UsesSha1(choice), pub, &hash_)) return Failed(err::kCreateHash);
   return 0;
 }
 
 int SessionDigest::Compute(const BYTE* data, ULONG length, std::vector<BYTE>& digest) {
   const SkfSession& s = g_skfSession;
   if (!hash_ || !s.loaded()) return Failed(err::kBadHash);
-  BYTE* in = const_cast<BYTE*>(data);
-  ULONG size = 0;
-  if (s.fn().SKF_Digest(hash_, in, length, nullptr, &size) != SAR_OK || size == 0) return Failed(err::kBadHash);
-  digest.assign(size, 0);
-  if (s.fn().SKF_Digest(hash_, in, length, digest.data(), &size) != SAR_OK || size > digest.size()) {
-    digest.clear();
-    return Failed(err::kBadHash);
-  }
-  digest.resize(size);
-  return 0;
+  return RunSkfDigest(s.fn(), hash_, data, length, digest) ? 0 : Failed(err::kBadHash);
 }
 
 int SkfSessionDigest(const BYTE* data, ULONG length, HashChoice choice, std::vector<BYTE>& digest) {

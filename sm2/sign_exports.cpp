@@ -29,13 +29,15 @@ int SignatureDerText(const ECCSIGNATUREBLOB& blob, std::string& text) {
 
 // Steps of the file forms: the digest is started before the file is read.
 int SignFile(const char* srcFile, ECCSIGNATUREBLOB& blob) {
-  SessionDigest digest;
-  if (digest.Begin(HashChoice::kBySetting) != 0) return -1;
-  std::vector<uint8_t> bytes;
-  if (int code = frame::ReadWholeFile(srcFile ? srcFile : "", bytes); code != 0) return Failed(code);
   std::vector<BYTE> hash;
-  if (digest.Compute(bytes.data(), static_cast<ULONG>(bytes.size()), hash) != 0) return -1;
-  bytes.clear();
+  {
+    // Closed before the signature: a declined PIN prompt closes the session.
+    SessionDigest digest;
+    if (digest.Begin(HashChoice::kBySetting) != 0) return -1;
+    std::vector<uint8_t> bytes;
+    if (int code = frame::ReadWholeFile(srcFile ? srcFile : "", bytes); code != 0) return Failed(code);
+    if (digest.Compute(bytes.data(), static_cast<ULONG>(bytes.size()), hash) != 0) return -1;
+  }
   return SkfSessionSign(hash.data(), static_cast<ULONG>(hash.size()), blob);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ui/dialog.h"
 
+#include <openssl/crypto.h>
+
 #include "platform/ui/backend.h"
 #include "platform/ui/message_box.h"
 
@@ -134,6 +136,12 @@ ModalRun::ModalRun(CDialog& dialog, const DialogTemplate& tmpl) : dialog_(dialog
 
 ModalRun::~ModalRun() {
   dialog_.running_ = false;
+  // What was typed into a password edit does not stay behind in freed memory.
+  for (ControlState& c : dialog_.controls_) {
+    if (!c.passwordChar) continue;
+    c.text.resize(c.text.capacity());
+    OPENSSL_cleanse(c.text.data(), c.text.size());
+  }
   dialog_.controls_.clear();
 }
 

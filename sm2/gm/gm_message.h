@@ -5,7 +5,7 @@
 
 // type = signed data, sign = a new GM_SignData with version 1.  0 on
 // success; -1 when the GM_SignData cannot be made, -2 when the version
-// cannot be set (sign is left empty).
+// cannot be set (the message is then left as it was).
 int InitGMSignedData(GM_SM2P7Signature* message);
 
 // With detached non-zero, frees the data of sign's contents and leaves it

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <ctime>
 
@@ -67,6 +69,13 @@ TEST(RefreshRecord, FieldsInTheRefreshForm) {
   EXPECT_STREQ(rec->strDevKeyID, "");
   // A soft certificate has no row in the device table.
   EXPECT_EQ(g_lastError, err::kInitGmLibrary);
+  // Zero-filled after the CN values: nothing of the whole DN texts is left.
+  const auto zeroAfterText = [](const char* field, size_t size) {
+    const size_t n = strnlen(field, size);
+    return std::all_of(field + n, field + size, [](char c) { return c == 0; });
+  };
+  EXPECT_TRUE(zeroAfterText(rec->strCertDN, sizeof rec->strCertDN));
+  EXPECT_TRUE(zeroAfterText(rec->strIssuerDN, sizeof rec->strIssuerDN));
 }
 
 TEST(RefreshRecord, UsageFilterAndAlgorithm) {

@@ -167,11 +167,7 @@ TEST_F(SignedDataTest, TextFormsLogTwoLinesAlsoWithoutASession) {
   CString out;
   SM2DetachSign("CN=somebody", "abc", &rec_, out);
 
-  const std::time_t now = std::time(nullptr);
-  const std::tm* t = std::localtime(&now);
-  char name[32];
-  std::snprintf(name, sizeof name, "%d-%02d-%02d.txt", t->tm_year + 1900, t->tm_mon + 1, t->tm_mday);
-  const std::string log = testsupport::ReadFile(dir_.File(name));
+  const std::string log = testsupport::ReadFile(dir_.File(testsupport::TodaysLogFileName()));
   EXPECT_NE(log.find("SM2AttachSign S paramDN:CN=nobody,paramSrcData:no session.\r\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("SM2AttachSign E resBase64:" + token_.signCertB64 + " result:kept.\r\r\n"), std::string::npos);
   EXPECT_NE(log.find("SM2DetachSign S paramDN:CN=somebody,paramSrcData:abc.\r\r\n"), std::string::npos);

@@ -191,6 +191,19 @@ TEST_F(SkfSessionTest, EncryptInitTakesTheFirstEccContainer) {
   EXPECT_EQ(SM2EncryptInit(), -1);
   EXPECT_EQ(g_lastError, err::kOpenContainer);
   ExpectClosed();
+
+  // Containers that cannot be listed: -10101048, the library loaded until a
+  // closing export, no handle open.
+  setenv("SOFTSKF_FAULT", "SKF_EnumContainer:1", 1);
+  g_lastError = 0;
+  EXPECT_EQ(SM2EncryptInit(), -1);
+  EXPECT_EQ(g_lastError, err::kOpenApplication);
+  EXPECT_TRUE(g_skfSession.loaded());
+  EXPECT_EQ(g_skfSession.device, nullptr);
+  EXPECT_EQ(g_skfSession.application, nullptr);
+  EXPECT_EQ(token_.OpenHandles(), 0u);
+  EXPECT_EQ(SM2EncryptFinal(), 0);
+  ExpectClosed();
 }
 
 TEST_F(SkfSessionTest, OpenersSwitchTheModuleStateAndFinalsDoNot) {

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <ctime>
 #include <cstring>
 
 #include "codecs/base64.h"
@@ -291,11 +290,7 @@ TEST_F(Sm2SignTest, GmSignWritesTwoLogLinesAndNeverThePin) {
   GMSM2Sign("no session", out);
   ASSERT_EQ(chdir(previous), 0);
 
-  const std::time_t now = std::time(nullptr);
-  const std::tm* t = std::localtime(&now);
-  char name[32];
-  std::snprintf(name, sizeof name, "%d-%02d-%02d.txt", t->tm_year + 1900, t->tm_mon + 1, t->tm_mday);
-  const std::string log = testsupport::ReadFile(dir_.File(name));
+  const std::string log = testsupport::ReadFile(dir_.File(testsupport::TodaysLogFileName()));
   EXPECT_NE(log.find("GMSM2Sign S paramSrcData:logged text."), std::string::npos) << log;
   EXPECT_NE(log.find("GMSM2Sign E reResult:" + out.str() + "."), std::string::npos) << log;
   EXPECT_NE(log.find("GMSM2Sign E FAILED  Result:" + out.str() + "."), std::string::npos) << log;
@@ -306,3 +301,20 @@ TEST_F(Sm2SignTest, GmSignWritesTwoLogLinesAndNeverThePin) {
 }
 
 }  // namespace
+
+TEST_F(Sm2SignTest, AFileFormWhosePinPromptIsDeclinedLeavesNoDigestOpen) {
+  platform::ModuleStateGuard state;
+  ScriptedDialogs dialogs;
+  const std::string in = dir_.File("in.bin");
+  testsupport::WriteFile(in, "file bytes");
+  for (auto sign : {&SM2SignEx, &GMSM2SignEx}) {
+    ASSERT_EQ(SM2SignInit("", &rec_), 0);  // no PIN verified: the key refuses the first signature
+    dialogs.Next(IDD_INPUT_PIN).Escape();
+    CString out("kept");
+    sign(in.c_str(), "", out);
+    EXPECT_EQ(g_lastError, err::kVerifyPin);
+    EXPECT_EQ(out.str(), "kept");
+    EXPECT_FALSE(g_skfSession.loaded());
+    EXPECT_EQ(token_.OpenHandles(), 0u) << "the digest handle outlived the session";
+  }
+}

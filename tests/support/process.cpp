@@ -67,6 +67,14 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
+std::string TodaysLogFileName() {
+  const std::time_t now = std::time(nullptr);
+  const std::tm* t = std::localtime(&now);
+  char name[32];
+  std::snprintf(name, sizeof name, "%d-%02d-%02d.txt", t->tm_year + 1900, t->tm_mon + 1, t->tm_mday);
+  return name;
+}
+
 std::string Gbk(const std::string& utf8) {
   auto text = platform::Utf8ToAnsi(utf8);
   if (!text) throw std::runtime_error("not convertible to GBK: " + utf8);

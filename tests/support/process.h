@@ -38,6 +38,9 @@ class TempDir {
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 
+// The name of today's log file ("YYYY-MM-DD.txt", local date).
+std::string TodaysLogFileName();
+
 // Sets (value given) or removes an environment variable for the length of a
 // scope, and puts back what stood before.
 class ScopedEnv {

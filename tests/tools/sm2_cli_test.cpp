@@ -23,6 +23,12 @@ TEST(Sm2Cli, DemoProvisionsSignsAndOpensslVerifiesWithoutShowingThePin) {
   ASSERT_EQ(pin.size(), 8u);
   EXPECT_EQ(first.out.find(pin), std::string::npos);
 
+  // The log file that GMSM2Sign wrote into the current directory is named.
+  const size_t at = first.out.find("log of GMSM2Sign and SM2AttachSign: ");
+  ASSERT_NE(at, std::string::npos) << first.out;
+  const std::string logName = first.out.substr(at + 36, first.out.find(' ', at + 36) - (at + 36));
+  EXPECT_NE(testsupport::ReadFile(home.File(logName)).find("GMSM2Sign E reResult:"), std::string::npos) << logName;
+
   auto again = Keysign(home, "demo");
   ASSERT_EQ(again.exitCode, 0) << again.out;
   EXPECT_EQ(again.out.find("provisioning"), std::string::npos);

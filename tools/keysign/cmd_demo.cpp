@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "codecs/base64.h"
+#include "frame/log.h"
 #include "platform/home.h"
 #include "sm2/gm/gm_signature.h"
 #include "tools/keysign/cli.h"
@@ -109,6 +110,7 @@ int RunDemo(const Args& args) {
   std::printf("SM2AttachSign (GM/T 0010 signed data, Base64): %s\n", message.c_str());
   const bool messageOk = VerifyMessage(message, false, "") == 0;
   std::printf("SM2VerifyAttachSign verifies the message: %s\n", messageOk ? "yes" : "NO");
+  std::printf("log of GMSM2Sign and SM2AttachSign: %s in the current directory\n", LogFileName().c_str());
   return rawOk && derOk && messageOk ? 0 : 1;
 }
 
