@@ -2,6 +2,7 @@
 // signature codec and verifier.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "sm2/gm/gm_signature.h"
@@ -94,13 +95,17 @@ TEST(GMSM2Signature, DecodesLenientForms) {
   const Bytes v80 = testsupport::FromHex("80112233445566778899AABBCCDDEEFF00112233445566778899AABBCCDDEEFF");
   const Bytes vFF = testsupport::FromHex("FF912233445566778899AABBCCDDEEFF00112233445566778899AABBCCDDEEFF");
   const Bytes v00 = testsupport::FromHex("00112233445566778899AABBCCDDEEFF00112233445566778899AABBCCDDEEFF");
-  auto seq = [](const Bytes& r, const Bytes& s) {
-    Bytes out = {0x30, static_cast<BYTE>(4 + r.size() + s.size()), 0x02, static_cast<BYTE>(r.size())};
-    out.insert(out.end(), r.begin(), r.end());
-    out.push_back(0x02);
-    out.push_back(static_cast<BYTE>(s.size()));
-    out.insert(out.end(), s.begin(), s.end());
+  auto tlv = [](BYTE tag, const Bytes& content) {
+    Bytes out(2 + content.size(), tag);
+    out[1] = static_cast<BYTE>(content.size());
+    std::copy(content.begin(), content.end(), out.begin() + 2);
     return out;
+  };
+  auto seq = [&](const Bytes& r, const Bytes& s) {
+    Bytes body = tlv(0x02, r);
+    const Bytes second = tlv(0x02, s);
+    body.insert(body.end(), second.begin(), second.end());
+    return tlv(0x30, body);
   };
   auto tail = [](const Bytes& v, size_t n) { return Bytes(v.end() - static_cast<long>(n), v.end()); };
   Bytes v80padded = {0x00};

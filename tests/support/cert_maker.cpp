@@ -171,14 +171,14 @@ std::vector<uint8_t> KeyUsageValue(uint8_t firstByte) {
 std::vector<uint8_t> Utf8StringValue(const std::string& text) {
   std::vector<uint8_t> out{0x0C};
   const size_t n = text.size();
-  if (n < 0x80) {
-    out.push_back(static_cast<uint8_t>(n));
-  } else if (n < 0x100) {
-    out.insert(out.end(), {0x81, static_cast<uint8_t>(n)});
-  } else {
+  if (n >= 0x100) {
     Check(n < 0x10000, "UTF8String length");
-    out.insert(out.end(), {0x82, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n & 0xFF)});
+    out.push_back(0x82);
+    out.push_back(static_cast<uint8_t>(n >> 8));
+  } else if (n >= 0x80) {
+    out.push_back(0x81);
   }
+  out.push_back(static_cast<uint8_t>(n & 0xFF));
   out.insert(out.end(), text.begin(), text.end());
   return out;
 }

@@ -70,10 +70,12 @@ void DemoToken::AddDevice(const std::string& name, const std::vector<std::string
                                       SECURE_ANYONE_ACCOUNT, &app) == SAR_OK,
           "application " + applications[i]);
     ULONG retries = 0;
+    std::string container = "C";
+    container += std::to_string(i);
     HCONTAINER con = nullptr;
     ECCPUBLICKEYBLOB pub{};
     Check(fn.SKF_VerifyPIN(app, USER_TYPE, SkfText(kDemoPin), &retries) == SAR_OK &&
-              extra.SKF_CreateContainer(app, SkfText("C" + std::to_string(i)), &con) == SAR_OK &&
+              extra.SKF_CreateContainer(app, SkfText(container), &con) == SAR_OK &&
               extra.SKF_GenECCKeyPair(con, SGD_SM2_1, &pub) == SAR_OK,
           "container");
     if (!certDers[i].empty()) {

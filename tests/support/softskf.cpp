@@ -51,6 +51,15 @@ Bytes OctetsDer(const uint8_t* value, size_t length) {
   return out;
 }
 
+// A SEQUENCE around content shorter than 256 bytes.
+Bytes SequenceDer(const Bytes& body) {
+  Bytes out{0x30};
+  if (body.size() >= 128) out.push_back(0x81);
+  out.push_back(static_cast<uint8_t>(body.size()));
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
 }  // namespace
 
 SoftSkfToken::SoftSkfToken() {
@@ -138,11 +147,10 @@ std::string PrivatePem(EVP_PKEY* key) {
 }
 
 Bytes SignatureDer(const ECCSIGNATUREBLOB& blob) {
-  Bytes r = IntegerDer(blob.r + 32), s = IntegerDer(blob.s + 32);
-  Bytes out{0x30, static_cast<uint8_t>(r.size() + s.size())};
-  out.insert(out.end(), r.begin(), r.end());
-  out.insert(out.end(), s.begin(), s.end());
-  return out;
+  Bytes body = IntegerDer(blob.r + 32);
+  const Bytes s = IntegerDer(blob.s + 32);
+  body.insert(body.end(), s.begin(), s.end());
+  return SequenceDer(body);
 }
 
 ECCSIGNATUREBLOB SignatureBlob(const Bytes& der) {
@@ -162,11 +170,7 @@ Bytes CipherDer(const ECCCIPHERBLOB* blob) {
                             OctetsDer(blob->Cipher, blob->CipherLen)}) {
     body.insert(body.end(), part.begin(), part.end());
   }
-  Bytes out{0x30};
-  if (body.size() >= 128) out.push_back(0x81);
-  out.push_back(static_cast<uint8_t>(body.size()));
-  out.insert(out.end(), body.begin(), body.end());
-  return out;
+  return SequenceDer(body);
 }
 
 std::vector<uint8_t> CipherBlob(const Bytes& der) {
