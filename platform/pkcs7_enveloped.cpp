@@ -1,13 +1,13 @@
 #include "platform/pkcs7_enveloped.h"
 
 #include <openssl/objects.h>
-#include <openssl/provider.h>
 #include <openssl/rand.h>
 #include <openssl/rsa.h>
 
 #include <climits>
 #include <string>
 
+#include "platform/legacy_lib_ctx.h"
 #include "platform/rsa_pkcs1.h"
 
 namespace platform {
@@ -16,38 +16,13 @@ namespace {
 using CipherCtxPtr = OsslPtr<EVP_CIPHER_CTX, EVP_CIPHER_CTX_free>;
 using OctetPtr = OsslPtr<ASN1_OCTET_STRING, ASN1_OCTET_STRING_free>;
 
-// A library context of its own with the legacy provider (DES-CBC) beside
-// the default one, so the caller's process keeps its own provider set.
-class CipherLibrary {
- public:
-  CipherLibrary() : ctx_(OSSL_LIB_CTX_new()) {
-    if (!ctx_) return;
-    default_ = OSSL_PROVIDER_load(ctx_, "default");
-    legacy_ = OSSL_PROVIDER_load(ctx_, "legacy");
-  }
-  ~CipherLibrary() {
-    if (legacy_) OSSL_PROVIDER_unload(legacy_);
-    if (default_) OSSL_PROVIDER_unload(default_);
-    OSSL_LIB_CTX_free(ctx_);
-  }
-  CipherLibrary(const CipherLibrary&) = delete;
-  CipherLibrary& operator=(const CipherLibrary&) = delete;
-
-  CipherPtr Fetch(std::string_view oid) const {
-    if (!ctx_) return nullptr;
-    const char* name = oid == kDesCbcOid ? "DES-CBC" : oid == kDes3CbcOid ? "DES-EDE3-CBC" : nullptr;
-    return CipherPtr(name ? EVP_CIPHER_fetch(ctx_, name, nullptr) : nullptr);
-  }
-
- private:
-  OSSL_LIB_CTX* ctx_;
-  OSSL_PROVIDER* default_ = nullptr;
-  OSSL_PROVIDER* legacy_ = nullptr;
-};
-
-const CipherLibrary& Ciphers() {
-  static const CipherLibrary library;
-  return library;
+// DES-CBC or triple-DES-CBC by its OID, from a library context that has the
+// legacy provider.
+CipherPtr FetchCipher(std::string_view oid) {
+  static const LegacyLibCtx library;
+  if (!library.get()) return nullptr;
+  const char* name = oid == kDesCbcOid ? "DES-CBC" : oid == kDes3CbcOid ? "DES-EDE3-CBC" : nullptr;
+  return CipherPtr(name ? EVP_CIPHER_fetch(library.get(), name, nullptr) : nullptr);
 }
 
 size_t PaddedSize(const EVP_CIPHER* cipher, size_t n) {
@@ -133,7 +108,7 @@ Pkcs7Ptr Assemble(X509* recipient, std::string_view cipherOid, const Bytes& iv, 
 bool IsEnvelopeCipher(std::string_view oid) { return oid == kDesCbcOid || oid == kDes3CbcOid; }
 
 Pkcs7Ptr BuildEnvelopedData(X509* recipient, std::string_view cipherOid, std::span<const uint8_t> content) {
-  CipherPtr cipher = Ciphers().Fetch(cipherOid);
+  CipherPtr cipher = FetchCipher(cipherOid);
   if (!cipher || !IsRsaKey(X509_get0_pubkey(recipient)) || content.size() > static_cast<size_t>(INT_MAX) - 16) {
     return nullptr;
   }
@@ -155,7 +130,7 @@ Pkcs7Ptr BuildEnvelopedData(X509* recipient, std::string_view cipherOid, std::sp
 }
 
 std::optional<size_t> EnvelopedDataSize(X509* recipient, std::string_view cipherOid, size_t contentLength) {
-  CipherPtr cipher = Ciphers().Fetch(cipherOid);
+  CipherPtr cipher = FetchCipher(cipherOid);
   EVP_PKEY* key = X509_get0_pubkey(recipient);
   if (!cipher || !IsRsaKey(key) || contentLength > static_cast<size_t>(INT_MAX) - 16) return std::nullopt;
   // Untouched zero pages stand in for the ciphertext: only lengths are encoded.
@@ -179,7 +154,7 @@ std::optional<size_t> OpenEnvelopedData(std::span<const uint8_t> message, const 
   if (!ec || !ec->enc_data || !ec->algorithm) return std::nullopt;
 
   auto oid = OidText(ec->algorithm->algorithm);
-  CipherPtr cipher = oid ? Ciphers().Fetch(*oid) : nullptr;
+  CipherPtr cipher = oid ? FetchCipher(*oid) : nullptr;
   const ASN1_TYPE* param = ec->algorithm->parameter;
   if (!cipher || !param || param->type != V_ASN1_OCTET_STRING ||
       param->value.octet_string->length != EVP_CIPHER_get_iv_length(cipher.get())) {

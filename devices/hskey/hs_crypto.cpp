@@ -6,7 +6,6 @@
 #include <openssl/evp.h>
 #include <openssl/param_build.h>
 #include <openssl/pem.h>
-#include <openssl/provider.h>
 #include <openssl/rand.h>
 #include <openssl/x509.h>
 
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/legacy_lib_ctx.h"
 #include "platform/ossl_ptr.h"
 
 namespace hsstub {
@@ -37,31 +37,8 @@ constexpr int kPinIterations = 20000;
 constexpr size_t kSaltSize = 16;
 constexpr size_t kHashSize = 32;
 
-// The library context with the providers the stand-in uses.
-class Context {
- public:
-  Context() : ctx_(OSSL_LIB_CTX_new()) {
-    if (!ctx_) return;
-    legacy_ = OSSL_PROVIDER_load(ctx_, "legacy");
-    default_ = OSSL_PROVIDER_load(ctx_, "default");
-  }
-  ~Context() {
-    if (legacy_) OSSL_PROVIDER_unload(legacy_);
-    if (default_) OSSL_PROVIDER_unload(default_);
-    OSSL_LIB_CTX_free(ctx_);
-  }
-  Context(const Context&) = delete;
-  Context& operator=(const Context&) = delete;
-  OSSL_LIB_CTX* get() const { return ctx_; }
-
- private:
-  OSSL_LIB_CTX* ctx_;
-  OSSL_PROVIDER* legacy_ = nullptr;
-  OSSL_PROVIDER* default_ = nullptr;
-};
-
 OSSL_LIB_CTX* Ctx() {
-  static Context context;
+  static platform::LegacyLibCtx context;
   return context.get();
 }
 
