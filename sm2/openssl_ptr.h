@@ -19,5 +19,7 @@ using EcPointPtr = OsslPtr<EC_POINT, EC_POINT_free>;
 using X509Ptr = OsslPtr<X509, X509_free>;
 using AlgorPtr = OsslPtr<X509_ALGOR, X509_ALGOR_free>;
 using SignerInfoPtr = OsslPtr<PKCS7_SIGNER_INFO, PKCS7_SIGNER_INFO_free>;
+using OctetPtr = OsslPtr<ASN1_OCTET_STRING, ASN1_OCTET_STRING_free>;
+using RecipientInfoPtr = OsslPtr<PKCS7_RECIP_INFO, PKCS7_RECIP_INFO_free>;
 
 }  // namespace sm2

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include "codecs/base64.h"
@@ -13,6 +12,7 @@
 #include "sm2/gm/gm_oid.h"
 #include "sm2/gm/gm_signature.h"
 #include "sm2/gm/gm_signed_data.h"
+#include "support/asn1_parse.h"
 #include "support/process.h"
 #include "support/sm2_keys.h"
 
@@ -27,37 +27,9 @@ std::string Base64(const Bytes& bytes) {
   return coder.EncodedText();
 }
 
-// One line of `openssl asn1parse`: its offset and "d=N TYPE :value".
-struct AsnLine {
-  long offset;
-  int depth;
-  std::string text;
-};
-
-std::vector<AsnLine> AsnParse(const std::string& derFile, const std::string& extra = "") {
-  auto r = testsupport::Run("openssl asn1parse -inform DER -in " + ShellQuote(derFile) + " " + extra);
-  EXPECT_EQ(r.exitCode, 0) << r.out;
-  std::vector<AsnLine> lines;
-  std::istringstream in(r.out);
-  for (std::string line; std::getline(in, line);) {
-    size_t d = line.find("d=");
-    size_t body = line.find("prim:") != std::string::npos ? line.find("prim:") : line.find("cons:");
-    if (d == std::string::npos || body == std::string::npos) continue;
-    std::string text = testsupport::SqueezeSpaces(line.substr(body + 5));
-    while (!text.empty() && text.front() == ' ') text.erase(text.begin());
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    lines.push_back({std::stol(line), std::stoi(line.substr(d + 2)), text});
-  }
-  return lines;
-}
-
-std::vector<std::string> Skeleton(const std::vector<AsnLine>& lines, int maxDepth) {
-  std::vector<std::string> out;
-  for (const auto& l : lines) {
-    if (l.depth <= maxDepth) out.push_back("d=" + std::to_string(l.depth) + " " + l.text);
-  }
-  return out;
-}
+using testsupport::AsnLine;
+using testsupport::AsnParse;
+using testsupport::Skeleton;
 
 class GMSignedData : public ::testing::Test {
  protected:
@@ -71,13 +43,7 @@ class GMSignedData : public ::testing::Test {
   }
 
   // The message's DER in a file, decoded by OpenSSL's Base64.
-  std::string DerFile(const CString& message) {
-    testsupport::WriteFile(dir_.File("m.b64"), message.str());
-    auto r = testsupport::Run("openssl base64 -d -A -in " + ShellQuote(dir_.File("m.b64")) + " -out " +
-                              ShellQuote(dir_.File("m.der")));
-    EXPECT_EQ(r.exitCode, 0);
-    return dir_.File("m.der");
-  }
+  std::string DerFile(const CString& message) { return testsupport::DerFileOfBase64(message.str(), dir_.File("m.der")); }
 
   // OpenSSL verifies the signature inside the message over data.
   void ExpectOpensslVerifies(const std::string& derFile, const std::vector<AsnLine>& lines, const Bytes& data) {

@@ -1,0 +1,102 @@
+#include "sm2/gm/gm_enveloped_data.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "sm2/gm/gm_asn1.h"
+#include "sm2/gm/gm_cipher.h"
+#include "sm2/gm/gm_message_parts.h"
+#include "sm2/gm/gm_oid.h"
+
+namespace {
+
+constexpr int kBuildFailed = -5;
+constexpr ULONG kUnknownAlgId = 1;
+constexpr ULONG kSsf33Ecb = 0x201;
+
+struct SymmFamily {
+  ULONG first;
+  ULONG last;
+  const char* oid;
+  ULONG id;  // what a message of the family reads as
+};
+
+constexpr SymmFamily kFamilies[] = {
+    {SGD_SM1_ECB, 0x110, gm::kOidSm1, SGD_SM1_ECB},
+    {kSsf33Ecb, 0x210, gm::kOidSsf33, kSsf33Ecb},
+    {SGD_SMS4_ECB, 0x410, gm::kOidSm4, SGD_SMS4_ECB},
+};
+
+// Up to 44 octets of the parameters into param, when they are an OCTET STRING.
+void CopyParam(const ASN1_TYPE* parameter, BYTE* param) {
+  if (!param || !parameter || parameter->type != V_ASN1_OCTET_STRING) return;
+  const ASN1_OCTET_STRING* octets = parameter->value.octet_string;
+  const int n = std::min(ASN1_STRING_length(octets), kGMCipherParamSize);
+  if (n > 0) std::memcpy(param, ASN1_STRING_get0_data(octets), static_cast<size_t>(n));
+}
+
+}  // namespace
+
+const char* GMSymmAlgOid(ULONG algId) {
+  for (const SymmFamily& f : kFamilies) {
+    if (algId >= f.first && algId <= f.last) return f.oid;
+  }
+  return nullptr;
+}
+
+ULONG GMSymmAlgIdOf(const ASN1_OBJECT* oid) {
+  for (const SymmFamily& f : kFamilies) {
+    if (gm::ObjectIs(oid, f.oid)) return f.id;
+  }
+  return kUnknownAlgId;
+}
+
+int InitGMEnvelopedData(GM_SM2P7EnvelopedData* message) {
+  gm::EnvelopedDataPtr data(GM_ENVELOPEDDATA_new());
+  gm::ObjectPtr type = gm::MakeObject(gm::kOidEnvelopedData);
+  if (!data || !type || !gm::SetObject(&data->encryptedcontentinfo->content_type, gm::kOidEncryptedData)) return -1;
+  if (!ASN1_INTEGER_set(data->version, 1)) return -2;
+  ASN1_OBJECT_free(message->type);
+  message->type = type.release();
+  GM_ENVELOPEDDATA_free(message->endata);
+  message->endata = data.release();
+  return 0;
+}
+
+int BuildGMEnvelopedData(ULONG algId, const BYTE* param, const BYTE* blob, int blobLen, const BYTE* cert, int certLen,
+                         const BYTE* content, int contentLen, CString& out) {
+  if (!param || !blob || blobLen < kSm2CipherBlobSize || !cert || certLen <= 0 || !content || contentLen <= 0) {
+    return -1;
+  }
+  const char* algOid = GMSymmAlgOid(algId);
+  if (!algOid) return -1;
+  gm::EnvelopedMessagePtr message(GM_SM2P7EnvelopedData_new());
+  if (!message) return -2;
+  if (InitGMEnvelopedData(message.get()) != 0) return kBuildFailed;
+  GM_ENVELOPEDDATA* data = message->endata;
+  if (!gm::SetEncryptedContent(data->encryptedcontentinfo, algOid, param, content, contentLen)) return kBuildFailed;
+  const int recipient =
+      gm::RecipientBuildCode(gm::AddRecipientInfo(data->recipientinfo, cert, certLen, blob), kBuildFailed);
+  if (recipient != 0) return recipient;
+  const std::vector<BYTE> der = gm::EncodeDer(message.get(), i2d_GM_SM2P7EnvelopedData);
+  if (der.empty()) return kBuildFailed;
+  out = gm::Base64(der.data(), der.size());
+  return 0;
+}
+
+int ParseGMEnvelopedData(const char* message, CString& serialOut, CString& contentOut, CString& keyOut, ULONG* algIdOut,
+                         BYTE param[kGMCipherParamSize]) {
+  serialOut = "";
+  contentOut = "";
+  keyOut = "";
+  gm::EnvelopedMessagePtr msg(gm::DecodeBase64Message(message, d2i_GM_SM2P7EnvelopedData));
+  if (!msg) return -1;
+  if (!gm::ObjectIs(msg->type, gm::kOidEnvelopedData)) return -2;
+  const GM_ENVELOPEDDATA* data = msg->endata;
+  const X509_ALGOR* alg = data->encryptedcontentinfo->algorithm;
+  if (algIdOut) *algIdOut = GMSymmAlgIdOf(alg->algorithm);
+  CopyParam(alg->parameter, param);
+  if (!gm::ReadEncryptedContent(data->encryptedcontentinfo, contentOut)) return -3;
+  return gm::RecipientReadCode(gm::ReadFirstRecipient(data->recipientinfo, serialOut, keyOut));
+}
