@@ -6,7 +6,6 @@
 
 #include <cstring>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "sm2/gm/gm_oid.h"
 #include "support/asn1_parse.h"
 #include "support/cert_maker.h"
+#include "support/gm_envelope_peer.h"
 #include "support/gm_messages.h"
 #include "support/process.h"
 #include "support/sm2_keys.h"
@@ -41,38 +41,11 @@ Bytes Param(const Bytes& iv) {
   return param;
 }
 
-std::string Text(const Bytes& b) { return std::string(b.begin(), b.end()); }
-Bytes Bin(const std::string& s) { return Bytes(s.begin(), s.end()); }
+using testsupport::Bin;
+using testsupport::Text;
 
-class GMEnvelopedData : public ::testing::Test {
+class GMEnvelopedData : public testsupport::GMEnvelopePeer {
  protected:
-  void SetUp() override {
-    testsupport::CertSpec spec;
-    spec.subject = {{"CN", "GM envelope recipient"}, {"O", "keysign tests"}};
-    spec.serial = {0x80, 0x11, 0x22, 0x33};
-    recipient_ = testsupport::MakeCert(spec);
-    testsupport::WriteFile(dir_.File("recipient.pem"), recipient_.Pem());
-    testsupport::WriteFile(dir_.File("recipient.key"), recipient_.keyPem);
-  }
-
-  std::string Openssl(const std::string& args, const std::string& input = "") {
-    auto r = testsupport::Run("openssl " + args, input);
-    EXPECT_EQ(r.exitCode, 0) << args;
-    return r.out;
-  }
-
-  // `openssl pkeyutl -encrypt` of a key for the recipient: GM/T 0009 DER.
-  Bytes PeerWrap(const Bytes& key) {
-    return Bin(Openssl("pkeyutl -encrypt -certin -inkey " + ShellQuote(dir_.File("recipient.pem")), Text(key)));
-  }
-
-  // `openssl enc` with SM4 in a mode ("ecb" or "cbc").
-  Bytes PeerEncrypt(const std::string& mode, const Bytes& key, const Bytes& iv, const Bytes& plain, bool decrypt) {
-    std::string args = "enc -sm4-" + mode + (decrypt ? " -d" : "") + " -nosalt -K " + testsupport::ToHex(key);
-    if (mode != "ecb") args += " -iv " + testsupport::ToHex(iv);
-    return Bin(Openssl(args, Text(plain)));
-  }
-
   CString Build(ULONG algId, const Bytes& param, const Bytes& blob, const Bytes& content) {
     CString out;
     EXPECT_EQ(BuildGMEnvelopedData(algId, param.data(), blob.data(), static_cast<int>(blob.size()),
@@ -88,8 +61,6 @@ class GMEnvelopedData : public ::testing::Test {
                  testsupport::CipherBlob(PeerWrap(testsupport::RandomBytes(16))), testsupport::RandomBytes(40));
   }
 
-  testsupport::TempDir dir_;
-  testsupport::MadeCert recipient_;
 };
 
 TEST_F(GMEnvelopedData, MessageReadsWithOpenssl) {
@@ -138,7 +109,7 @@ TEST_F(GMEnvelopedData, OpensslOpensWhatWasBuilt) {
     SCOPED_TRACE(c.mode);
     const Bytes key = testsupport::RandomBytes(16), iv = testsupport::RandomBytes(16);
     const Bytes plain = Bin("an envelope's content, opened by OpenSSL alone");
-    const Bytes content = PeerEncrypt(c.mode, key, iv, plain, false);
+    const Bytes content = PeerSm4(c.mode, key, iv, plain, false);
     const Bytes blob = testsupport::CipherBlob(PeerWrap(key));
     const std::string derFile =
         testsupport::DerFileOfBase64(Build(c.algId, Param(iv), blob, content).str(), dir_.File("m.der"));
@@ -152,14 +123,12 @@ TEST_F(GMEnvelopedData, OpensslOpensWhatWasBuilt) {
       if (l.depth == 4 && l.text == "cont [ 0 ]") encrypted = &l;
     }
     ASSERT_TRUE(wrapped && param && encrypted);
-    testsupport::WriteFile(dir_.File("key.der"), testsupport::ContentOf(der, *wrapped));
-    const std::string opened = Openssl("pkeyutl -decrypt -inkey " + ShellQuote(dir_.File("recipient.key")) + " -in " +
-                                       ShellQuote(dir_.File("key.der")));
-    EXPECT_EQ(opened, Text(key));
+    const Bytes opened = PeerUnwrap(Bin(testsupport::ContentOf(der, *wrapped)));
+    EXPECT_EQ(opened, key);
     const Bytes record = Bin(testsupport::ContentOf(der, *param));
     ASSERT_EQ(record, Param(iv));
     const Bytes carriedIv(record.begin(), record.begin() + record[32]);
-    EXPECT_EQ(PeerEncrypt(c.mode, Bin(opened), carriedIv, Bin(testsupport::ContentOf(der, *encrypted)), true), plain);
+    EXPECT_EQ(PeerSm4(c.mode, opened, carriedIv, Bin(testsupport::ContentOf(der, *encrypted)), true), plain);
   }
 }
 
@@ -199,26 +168,16 @@ TEST_F(GMEnvelopedData, ParsesAnEnvelopeWrittenByHand) {
   if (!testsupport::HaveTool("python3")) GTEST_SKIP() << "python3 missing";
   const Bytes param = Param(testsupport::RandomBytes(16));
   const Bytes content = testsupport::RandomBytes(64);
-  testsupport::WriteFile(dir_.File("recipient.der"), Text(recipient_.der));
-  testsupport::WriteFile(dir_.File("cipher.der"), Text(PeerWrap(testsupport::RandomBytes(16))));
-  testsupport::WriteFile(dir_.File("content"), Text(content));
-  testsupport::WriteFile(dir_.File("param"), Text(param));
-  auto r =
-      testsupport::Run("python3 " + ShellQuote(std::string(KEYSIGN_SOURCE_DIR) + "/tests/sm2/gm_envelope_peer.py") +
-                       " enveloped " + ShellQuote(dir_.File("recipient.der")) + " " +
-                       ShellQuote(dir_.File("cipher.der")) + " " + ShellQuote(dir_.File("content")) + " " +
-                       ShellQuote(dir_.File("param")) + " " + ShellQuote(dir_.File("peer.der")));
-  ASSERT_EQ(r.exitCode, 0) << r.out;
-  std::istringstream fields(r.out);
-  std::string serialHex, x, y, hash, cipher;
-  fields >> serialHex >> x >> y >> hash >> cipher;
+  std::vector<std::string> fields;
+  const Bytes der =
+      PeerMessage("enveloped", {recipient_.der, PeerWrap(testsupport::RandomBytes(16)), content, param}, fields);
+  ASSERT_EQ(fields.size(), 5u);
+  const std::string &serialHex = fields[0], &x = fields[1], &y = fields[2], &hash = fields[3], &cipher = fields[4];
 
   CString serial, text, key;
   ULONG algId = 0;
   Bytes record(kParamSize, 0);
-  ASSERT_EQ(ParseGMEnvelopedData(Base64(Bin(testsupport::ReadFile(dir_.File("peer.der")))).c_str(), serial, text, key,
-                                 &algId, record.data()),
-            0);
+  ASSERT_EQ(ParseGMEnvelopedData(Base64(der).c_str(), serial, text, key, &algId, record.data()), 0);
   EXPECT_EQ(serial.str(), serialHex);
   EXPECT_EQ(text.str(), Base64(content));
   EXPECT_EQ(algId, SGD_SMS4_ECB);
