@@ -53,15 +53,8 @@ ULONG GMSymmAlgIdOf(const ASN1_OBJECT* oid) {
 }
 
 int InitGMEnvelopedData(GM_SM2P7EnvelopedData* message) {
-  gm::EnvelopedDataPtr data(GM_ENVELOPEDDATA_new());
-  gm::ObjectPtr type = gm::MakeObject(gm::kOidEnvelopedData);
-  if (!data || !type || !gm::SetObject(&data->encryptedcontentinfo->content_type, gm::kOidEncryptedData)) return -1;
-  if (!ASN1_INTEGER_set(data->version, 1)) return -2;
-  ASN1_OBJECT_free(message->type);
-  message->type = type.release();
-  GM_ENVELOPEDDATA_free(message->endata);
-  message->endata = data.release();
-  return 0;
+  return gm::InitEnvelopeMessage(message, GM_ENVELOPEDDATA_new, GM_ENVELOPEDDATA_free, gm::kOidEnvelopedData,
+                                 gm::kOidEncryptedData);
 }
 
 int BuildGMEnvelopedData(ULONG algId, const BYTE* param, const BYTE* blob, int blobLen, const BYTE* cert, int certLen,

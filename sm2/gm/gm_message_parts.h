@@ -7,6 +7,7 @@
 #include <openssl/pkcs7.h>
 #include <openssl/x509.h>
 
+#include <memory>
 #include <span>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "platform/CString.h"
 #include "platform/types.h"
 #include "sm2/gm/gm_envelope_asn1.h"
+#include "sm2/gm/gm_oid.h"
 
 namespace gm {
 
@@ -60,6 +62,24 @@ RecipientRead ReadFirstRecipient(const STACK_OF(PKCS7_RECIP_INFO) * infos, CStri
 // The parsers' codes: 0, -4 no recipient, -5 no GM_SM2Cipher, -7 a long
 // serial number.
 int RecipientReadCode(RecipientRead result);
+
+// The start of an envelope message: type, and as endata a new inner
+// structure with version 1 and the content type of its encrypted content.
+// 0; -1 when the structure cannot be made, -2 when the version cannot be set
+// (the message is then left as it was).
+template <typename Message, typename Inner>
+int InitEnvelopeMessage(Message* message, Inner* (*make)(), void (*release)(Inner*), const char* type,
+                        const char* contentType) {
+  std::unique_ptr<Inner, void (*)(Inner*)> data(make(), release);
+  ObjectPtr typeObject = MakeObject(type);
+  if (!data || !typeObject || !SetObject(&data->encryptedcontentinfo->content_type, contentType)) return -1;
+  if (!ASN1_INTEGER_set(data->version, 1)) return -2;
+  ASN1_OBJECT_free(message->type);
+  message->type = typeObject.release();
+  release(message->endata);
+  message->endata = data.release();
+  return 0;
+}
 
 // Sets the encrypted content, its algorithm identifier and, when param is
 // given, the 44-byte parameter record as the algorithm's OCTET STRING

@@ -14,15 +14,8 @@ constexpr int kBuildFailed = -6;
 }  // namespace
 
 int InitGMSignedAndEnvelopedData(GM_SM2P7SignedAnEnvelopedData* message) {
-  gm::SignedEnvelopedDataPtr data(GM_SignedAnEnvelopedData_new());
-  gm::ObjectPtr type = gm::MakeObject(gm::kOidSignedEnvelopedData);
-  if (!data || !type || !gm::SetObject(&data->encryptedcontentinfo->content_type, gm::kOidData)) return -1;
-  if (!ASN1_INTEGER_set(data->version, 1)) return -2;
-  ASN1_OBJECT_free(message->type);
-  message->type = type.release();
-  GM_SignedAnEnvelopedData_free(message->endata);
-  message->endata = data.release();
-  return 0;
+  return gm::InitEnvelopeMessage(message, GM_SignedAnEnvelopedData_new, GM_SignedAnEnvelopedData_free,
+                                 gm::kOidSignedEnvelopedData, gm::kOidData);
 }
 
 int BuildGMSignedAndEnvelopedData(const BYTE* encSignature, int encSignatureLen, int digestChoice,

@@ -60,7 +60,6 @@ class GMEnvelopedData : public testsupport::GMEnvelopePeer {
     return Build(SGD_SMS4_ECB, Param(testsupport::RandomBytes(16)),
                  testsupport::CipherBlob(PeerWrap(testsupport::RandomBytes(16))), testsupport::RandomBytes(40));
   }
-
 };
 
 TEST_F(GMEnvelopedData, MessageReadsWithOpenssl) {
@@ -72,28 +71,21 @@ TEST_F(GMEnvelopedData, MessageReadsWithOpenssl) {
   for (const std::string& line : testsupport::Skeleton(testsupport::AsnParse(der, "-i"), 6)) {
     shape.push_back(line.substr(0, line.find("[HEX DUMP]")));
   }
-  const std::vector<std::string> expected = {
-      "d=0 SEQUENCE",
-      "d=1 OBJECT :1.2.156.10197.6.1.4.2.3",
-      "d=1 cont [ 0 ]",
-      "d=2 SEQUENCE",
-      "d=3 INTEGER :01",
-      "d=3 SET",
-      "d=4 SEQUENCE",
-      "d=5 INTEGER :01",
-      "d=5 SEQUENCE",
-      "d=6 SEQUENCE",
-      "d=6 INTEGER :80112233",
-      "d=5 SEQUENCE",
-      "d=6 OBJECT :1.2.156.10197.1.301.3",
-      "d=5 OCTET STRING ",
-      "d=3 SEQUENCE",
-      "d=4 OBJECT :1.2.156.10197.6.1.4.2.5",
-      "d=4 SEQUENCE",
-      "d=5 OBJECT :1.2.156.10197.1.104",
-      "d=5 OCTET STRING ",
-      "d=4 cont [ 0 ]",
+  std::vector<std::string> expected = {
+      "d=0 SEQUENCE", "d=1 OBJECT :1.2.156.10197.6.1.4.2.3", "d=1 cont [ 0 ]", "d=2 SEQUENCE", "d=3 INTEGER :01",
+      "d=3 SET",  // recipient infos
   };
+  for (const std::string& line : RecipientInfoOutline()) expected.push_back(line);
+  for (const char* line : {
+           "d=3 SEQUENCE",
+           "d=4 OBJECT :1.2.156.10197.6.1.4.2.5",
+           "d=4 SEQUENCE",
+           "d=5 OBJECT :1.2.156.10197.1.104",
+           "d=5 OCTET STRING ",
+           "d=4 cont [ 0 ]",
+       }) {
+    expected.push_back(line);
+  }
   EXPECT_EQ(shape, expected);
 }
 

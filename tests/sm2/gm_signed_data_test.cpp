@@ -13,6 +13,7 @@
 #include "sm2/gm/gm_signature.h"
 #include "sm2/gm/gm_signed_data.h"
 #include "support/asn1_parse.h"
+#include "support/gm_messages.h"
 #include "support/process.h"
 #include "support/sm2_keys.h"
 
@@ -148,13 +149,8 @@ TEST_F(GMSignedData, ParseGivesBackWhatWasBuilt) {
 
 // A built message changed through the items, as another writer might send it.
 CString Altered(const CString& message, const std::function<void(GM_SM2P7Signature*)>& change) {
-  CBase64Coder coder;
-  coder.Decode(message);
-  const unsigned char* p = coder.DecodedData();
-  gm::MessagePtr msg(d2i_GM_SM2P7Signature(nullptr, &p, coder.DecodedLength()));
-  EXPECT_TRUE(msg);
-  change(msg.get());
-  return Base64(gm::EncodeDer(msg.get(), i2d_GM_SM2P7Signature)).c_str();
+  return testsupport::Altered<GM_SM2P7Signature>(message, d2i_GM_SM2P7Signature, i2d_GM_SM2P7Signature,
+                                                 GM_SM2P7Signature_free, change);
 }
 
 void SetObject(ASN1_OBJECT** slot, const char* oid) {

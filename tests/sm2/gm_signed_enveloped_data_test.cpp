@@ -100,42 +100,35 @@ TEST_F(GMSignedEnvelopedData, MessageReadsWithOpenssl) {
     SCOPED_TRACE(d.name);
     const std::string der = testsupport::DerFileOfBase64(Build(parts, d.digest).str(), dir_.File("m.der"));
     const std::string digest = std::string("d=6 OBJECT :") + d.name;
-    const std::vector<std::string> expected = {
-        "d=0 SEQUENCE",
-        "d=1 OBJECT :1.2.156.10197.6.1.4.2.4",
-        "d=1 cont [ 0 ]",
-        "d=2 SEQUENCE",
-        "d=3 INTEGER :01",
+    std::vector<std::string> expected = {
+        "d=0 SEQUENCE", "d=1 OBJECT :1.2.156.10197.6.1.4.2.4", "d=1 cont [ 0 ]", "d=2 SEQUENCE", "d=3 INTEGER :01",
         "d=3 SET",  // recipient infos
-        "d=4 SEQUENCE",
-        "d=5 INTEGER :01",
-        "d=5 SEQUENCE",
-        "d=6 SEQUENCE",
-        "d=6 INTEGER :80112233",
-        "d=5 SEQUENCE",
-        "d=6 OBJECT :1.2.156.10197.1.301.3",
-        "d=5 OCTET STRING ",
-        "d=3 SET",  // digest algorithms
-        "d=4 SEQUENCE",
-        "d=5 OBJECT :" + std::string(d.name),
-        "d=3 SEQUENCE",  // encrypted content info
-        "d=4 OBJECT :1.2.156.10197.6.1.4.2.1",
-        "d=4 SEQUENCE",
-        "d=5 OBJECT :1.2.156.10197.1.102",
-        "d=4 cont [ 0 ]",
-        "d=3 cont [ 0 ]",  // certificates
-        "d=3 SET",         // signer infos
-        "d=4 SEQUENCE",
-        "d=5 INTEGER :01",
-        "d=5 SEQUENCE",
-        "d=6 SEQUENCE",
-        "d=6 INTEGER :0102",
-        "d=5 SEQUENCE",
-        digest,
-        "d=5 SEQUENCE",
-        "d=6 OBJECT :1.2.156.10197.1.301.1",
-        "d=5 OCTET STRING ",
     };
+    for (const std::string& line : RecipientInfoOutline()) expected.push_back(line);
+    for (const std::string& line : std::vector<std::string>{
+             "d=3 SET",  // digest algorithms
+             "d=4 SEQUENCE",
+             "d=5 OBJECT :" + std::string(d.name),
+             "d=3 SEQUENCE",  // encrypted content info
+             "d=4 OBJECT :1.2.156.10197.6.1.4.2.1",
+             "d=4 SEQUENCE",
+             "d=5 OBJECT :1.2.156.10197.1.102",
+             "d=4 cont [ 0 ]",
+             "d=3 cont [ 0 ]",  // certificates
+             "d=3 SET",         // signer infos
+             "d=4 SEQUENCE",
+             "d=5 INTEGER :01",
+             "d=5 SEQUENCE",
+             "d=6 SEQUENCE",
+             "d=6 INTEGER :0102",
+             "d=5 SEQUENCE",
+             digest,
+             "d=5 SEQUENCE",
+             "d=6 OBJECT :1.2.156.10197.1.301.1",
+             "d=5 OCTET STRING ",
+         }) {
+      expected.push_back(line);
+    }
     EXPECT_EQ(Outline(testsupport::AsnParse(der, "-i")), expected);
   }
 }

@@ -39,6 +39,18 @@ Bytes GMEnvelopePeer::PeerSm4(const std::string& mode, const Bytes& key, const B
   return Bin(Openssl(args, Text(data)));
 }
 
+// Version, issuer and serial, the SM2 encryption identifier, the wrapped key.
+std::vector<std::string> GMEnvelopePeer::RecipientInfoOutline() {
+  return {"d=4 SEQUENCE",
+          "d=5 INTEGER :01",
+          "d=5 SEQUENCE",
+          "d=6 SEQUENCE",
+          "d=6 INTEGER :80112233",
+          "d=5 SEQUENCE",
+          "d=6 OBJECT :1.2.156.10197.1.301.3",
+          "d=5 OCTET STRING "};
+}
+
 Bytes GMEnvelopePeer::PeerMessage(const std::string& mode, const std::vector<Bytes>& inputs,
                                   std::vector<std::string>& printed) {
   std::string command =

@@ -33,6 +33,10 @@ class GMEnvelopePeer : public ::testing::Test {
   // `openssl enc` with SM4 in a mode ("ecb" or "cbc"), PKCS #7 padding.
   Bytes PeerSm4(const std::string& mode, const Bytes& key, const Bytes& iv, const Bytes& data, bool decrypt);
 
+  // What `openssl asn1parse` shows of a recipient info for the recipient,
+  // as testsupport::Skeleton gives it down to depth 6, hex dumps cut off.
+  static std::vector<std::string> RecipientInfoOutline();
+
   // Runs gm_envelope_peer.py with its mode and input files (written from
   // the bytes given), the message to dir_/peer.der; gives the message and
   // the lines that the script printed.
