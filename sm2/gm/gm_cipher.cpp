@@ -45,6 +45,7 @@ ASN1_SEQUENCE(GM_SM2Cipher) =
 }  // namespace
 
 int EncodeGMSM2Cipher(const BYTE blob[kSm2CipherBlobSize], std::vector<BYTE>& der) {
+  if (!blob) return -1;
   ULONG cipherLen = 0;
   std::memcpy(&cipherLen, blob + kCipherLen, sizeof cipherLen);
   if (cipherLen > static_cast<ULONG>(kSm2CipherMaxLength)) return -1;
