@@ -24,7 +24,7 @@ inline bool Check(benchmark::State& state, bool ok, const char* what) {
 
 // Seconds that n calls of f take.
 template <typename F>
-double TimeCalls(F& f, int n) {
+double TimeCalls(F&& f, int n) {
   const auto t0 = std::chrono::steady_clock::now();
   for (int i = 0; i < n; ++i) f();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

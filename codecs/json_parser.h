@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "codecs/json.h"
 
@@ -20,11 +21,12 @@ class JsonParser {
   void StepBack();
   void SkipWhitespace();
   bool AtEnd() const { return ch_ == 0; }
-  void AppendToken() { token_ += ch_; }
   void ExpectWord(const char* word);
   [[noreturn]] void ThrowUnexpected() const;
+  [[noreturn]] void FailAt(int at);  // at the byte at that index
 
   Json ParseValue(bool nested);
+  Json ParseKind(char next);  // the value that begins with next
   Json ParseNumber();
   Json ParseString();
   std::string ParseStringToken();
@@ -34,11 +36,15 @@ class JsonParser {
   Json ParseArray();
   template <typename ParseItem>
   void ParseItems(char open, char close, ParseItem parseItem);
-  void AppendDigits();
+  void SkipDigits();
 
   const char* text_;
   int pos_ = -1;
   char ch_ = ' ';
-  std::string token_;
+  std::string token_;  // a number's text, for the conversion
+  // The members and elements of the open containers, innermost last; each
+  // container takes its own in one block when it closes.
+  std::vector<Json::Member> members_;
+  std::vector<std::unique_ptr<Json>> elements_;
   int depth_ = 0;
 };
