@@ -126,7 +126,7 @@ Json& Json::operator[](const char* key) {
   std::string name;
   AppendJsonEscaped(name, key ? key : "");
   auto it = std::lower_bound(members.begin(), members.end(), name,
-                             [](const Member& member, const std::string& k) { return member.first < k; });
+                             [](const Member& member, const std::string& k) { return JsonKeyLess(member.first, k); });
   if (it == members.end() || it->first != name) it = members.emplace(it, std::move(name), std::make_unique<Json>());
   return *it->second;
 }

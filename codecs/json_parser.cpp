@@ -4,15 +4,19 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 #include "codecs/json_text.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-bool IsWhitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 constexpr bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
 // The C library's conversion with '.' as the decimal point, whatever the
@@ -43,29 +47,6 @@ double ToDouble(const std::string& token) {
 }  // namespace
 
 Json Json::Parse(const char* text) { return JsonParser(text).ParseDocument(); }
-
-char JsonParser::NextChar() {
-  if (pos_ >= 0 && text_[pos_] == 0) ThrowUnexpected();
-  ++pos_;
-  ch_ = text_[pos_];
-  return ch_;
-}
-
-void JsonParser::StepBack() {
-  --pos_;
-  ch_ = ' ';
-}
-
-// NextChar until a byte that is not whitespace, then one back: only the
-// first step can be at the end.
-void JsonParser::SkipWhitespace() {
-  if (pos_ >= 0 && text_[pos_] == 0) ThrowUnexpected();
-  do {
-    ++pos_;
-  } while (IsWhitespace(text_[pos_]));
-  ch_ = text_[pos_];
-  --pos_;
-}
 
 void JsonParser::ExpectWord(const char* word) {
   for (; *word; ++word) {
@@ -141,8 +122,9 @@ std::string JsonParser::ParseStringToken() {
   const int start = pos_ + 1;
   int at = start;
   for (;;) {
+    at = SkipPlain(at);
     switch (kStringBytes.kind[static_cast<unsigned char>(text_[at])]) {
-      case StringByte::kPlain:
+      case StringByte::kPlain:  // with bit 7 set
         ++at;
         continue;
       case StringByte::kLead:  // the trail byte belongs to its character, even a '\\'
@@ -174,6 +156,25 @@ std::string JsonParser::ParseStringToken() {
   pos_ = at;
   ch_ = '"';
   return std::string(text_ + start, static_cast<size_t>(at - start));
+}
+
+// The index of the first byte from at on that may end a run of plain
+// string bytes: sixteen bytes at a time while they lie within the text
+// (bytes with bit 7 set stop it too and are told apart by the caller).
+int JsonParser::SkipPlain(int at) const {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
+  const __m128i space = _mm_set1_epi8(' '), del = _mm_set1_epi8(0x7F);
+  while (static_cast<size_t>(at) + 16 <= length_) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_ + at));
+    const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                      _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, del)));
+    if (const int mask = _mm_movemask_epi8(stop)) return at + __builtin_ctz(static_cast<unsigned>(mask));
+    at += 16;
+  }
+#endif
+  while (kStringBytes.kind[static_cast<unsigned char>(text_[at])] == StringByte::kPlain) ++at;
+  return at;
 }
 
 void JsonParser::FailAt(int at) {
@@ -223,13 +224,13 @@ namespace {
 // Sorts a few members by key, keeping the order of equal keys.
 void InsertionSort(std::vector<Json::Member>::iterator first, std::vector<Json::Member>::iterator last) {
   for (auto it = first; it != last; ++it) {
-    if (it == first || !(it->first < (it - 1)->first)) continue;
+    if (it == first || !JsonKeyLess(it->first, (it - 1)->first)) continue;
     Json::Member held = std::move(*it);
     auto hole = it;
     do {
       *hole = std::move(*(hole - 1));
       --hole;
-    } while (hole != first && held.first < (hole - 1)->first);
+    } while (hole != first && JsonKeyLess(held.first, (hole - 1)->first));
     *hole = std::move(held);
   }
 }
@@ -245,10 +246,11 @@ Json JsonParser::ParseObject() {
     std::string key = ParseStringToken();
     SkipWhitespace();
     if (NextChar() != ':') ThrowUnexpected();
-    members_.emplace_back(std::move(key), new Json(ParseValue(true)));  // built in place
+    std::unique_ptr<Json> value(new Json(ParseValue(true)));  // built in place
+    members_.emplace_back(std::move(key), std::move(value));
   });
   const auto first = members_.begin() + static_cast<std::ptrdiff_t>(base);
-  const auto byKey = [](const Json::Member& a, const Json::Member& b) { return a.first < b.first; };
+  const auto byKey = [](const Json::Member& a, const Json::Member& b) { return JsonKeyLess(a.first, b.first); };
   if (members_.end() - first <= 16) {
     InsertionSort(first, members_.end());
   } else {
@@ -263,7 +265,10 @@ Json JsonParser::ParseObject() {
 
 Json JsonParser::ParseArray() {
   const size_t base = elements_.size();
-  ParseItems('[', ']', [&] { elements_.emplace_back(new Json(ParseValue(true))); });
+  ParseItems('[', ']', [&] {
+    std::unique_ptr<Json> value(new Json(ParseValue(true)));
+    elements_.push_back(std::move(value));
+  });
   const auto first = elements_.begin() + static_cast<std::ptrdiff_t>(base);
   Json::Array elements(std::make_move_iterator(first), std::make_move_iterator(elements_.end()));
   elements_.resize(base);
