@@ -19,8 +19,6 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 constexpr bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
-// The C library's conversion with '.' as the decimal point, whatever the
-// process locale.
 // What a byte means inside a string.
 enum class StringByte : unsigned char { kPlain, kQuote, kBackslash, kControl, kLead };
 
@@ -39,6 +37,8 @@ struct StringByteTable {
 };
 constexpr StringByteTable kStringBytes;
 
+// The C library's conversion with '.' as the decimal point, whatever the
+// process locale.
 double ToDouble(const std::string& token) {
   static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
   return strtod_l(token.c_str(), nullptr, cLocale);
