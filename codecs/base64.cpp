@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "codecs/base64_kernels.h"
 
@@ -237,8 +238,23 @@ void CBase64Coder::ZeroDecodedTail() {
   m_nDecodedDirty = m_nDecodedLength;
 }
 
+// Input that lies in one of the coder's own buffers is copied out first:
+// the work loops write those buffers while they read.
+bool CBase64Coder::Owns(const BYTE* p, size_t len) const {
+  const auto inside = [p, len](const void* buffer, size_t capacity) {
+    const auto at = reinterpret_cast<uintptr_t>(p), start = reinterpret_cast<uintptr_t>(buffer);
+    return buffer && at < start + capacity && start < at + len;
+  };
+  return len && (inside(m_pDecoded.get(), m_nDecodedCapacity) || inside(m_pEncoded.get(), m_nEncodedCapacity));
+}
+
 void CBase64Coder::Encode(const BYTE* data, DWORD len) {
   if (!data) len = 0;
+  std::vector<BYTE> own;
+  if (Owns(data, len)) {
+    own.assign(data, data + len);
+    data = own.data();
+  }
   AllocDecoded(len);
   AllocEncoded(2 * static_cast<size_t>(len));
   const size_t written = m_kernels.encode(data, len, m_pDecoded.get(), m_pEncoded.get());
@@ -252,6 +268,11 @@ void CBase64Coder::Encode(const BYTE* data, DWORD len) {
 
 void CBase64Coder::Decode(const BYTE* text, DWORD len) {
   if (!text) len = 0;
+  std::vector<BYTE> own;
+  if (Owns(text, len)) {
+    own.assign(text, text + len);
+    text = own.data();
+  }
   // The binary side's capacity is chosen by the raw length, not the kept one.
   AllocEncoded(len);
   AllocDecoded(len);

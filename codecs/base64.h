@@ -37,6 +37,7 @@ class CBase64Coder {
   static BYTE* EmptyBytes();
   static char* EmptyText();
 
+  bool Owns(const BYTE* p, size_t len) const;
   void AllocEncoded(size_t n);
   void AllocDecoded(size_t n);
   void ZeroEncodedTail();
