@@ -3,7 +3,8 @@
 // first alternates from round to round, so neither always finds the caches
 // as the other left them.  Reported: the median over the rounds of peer
 // time / our time ("peer/ours", above 1 means we are faster) with its
-// quartiles, and each side's rate at its median time.
+// quartiles, and each side's rate (calls, and bytes where given) at its
+// median time.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -68,6 +69,10 @@ void CompareBatches(benchmark::State& state, int64_t bytesPerCall, OursBatch&& o
   state.counters["q3"] = Quantile(ratios, 0.75);
   state.counters["rounds"] = static_cast<double>(ratios.size());
   const double oursSec = Quantile(oursTimes, 0.5), peerSec = Quantile(peerTimes, 0.5);
+  if (oursSec > 0 && peerSec > 0) {
+    state.counters["ours_calls_per_s"] = 1 / oursSec;
+    state.counters["peer_calls_per_s"] = 1 / peerSec;
+  }
   if (bytesPerCall > 0 && oursSec > 0 && peerSec > 0) {
     state.counters["ours_MBps"] = static_cast<double>(bytesPerCall) / oursSec / 1e6;
     state.counters["peer_MBps"] = static_cast<double>(bytesPerCall) / peerSec / 1e6;

@@ -75,7 +75,6 @@ void BM_Sm2SignTokenVsEvp(benchmark::State& state) {
       });
   EVP_PKEY_free(key);
   if (!ok) state.SkipWithError("a signature failed");
-  state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Sm2SignTokenVsEvp);
 
