@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "keysign.h"
-#include "platform/store_import.h"
+#include "platform/cryptoapi/store_import.h"
 #include "rsa/export_text.h"
 
 namespace {

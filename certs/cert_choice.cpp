@@ -9,7 +9,7 @@
 #include "certs/cert_record.h"
 #include "frame/export_guard.h"
 #include "keysign.h"
-#include "platform/module_state.h"
+#include "platform/win32/module_state.h"
 #include "platform/ui/dialog.h"
 
 int g_certChooseType = 0;

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "certs/decoded_object.h"
-#include "platform/CString.h"
-#include "platform/crypt_types.h"
+#include "platform/win32/CString.h"
+#include "platform/cryptoapi/crypt_types.h"
 
 // Stores -10101018 for an empty text; -10101003, -10101002 or -10101009 when
 // the size query, the buffer or the decoding fails.  The result tells

@@ -10,7 +10,7 @@
 #include "codecs/base64.h"
 #include "frame/globals.h"
 #include "frame/last_error.h"
-#include "platform/cert_store.h"
+#include "platform/cryptoapi/cert_store.h"
 
 namespace {
 

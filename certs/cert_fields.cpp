@@ -7,8 +7,8 @@
 
 #include "certs/decoded_object.h"
 #include "frame/last_error.h"
-#include "platform/codepage.h"
-#include "platform/der_tlv.h"
+#include "platform/os/codepage.h"
+#include "platform/openssl/der_tlv.h"
 
 namespace {
 constexpr size_t kProviderNameBytes = 260;  // NUL included

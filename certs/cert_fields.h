@@ -2,9 +2,9 @@
 // them.
 #pragma once
 
-#include "platform/CString.h"
-#include "platform/crypt_cert.h"
-#include "platform/time.h"
+#include "platform/win32/CString.h"
+#include "platform/cryptoapi/crypt_cert.h"
+#include "platform/win32/time.h"
 
 // By the first byte of the key-usage bits: 0x30 or 0x38 give 1 (encryption),
 // 0xC0 or 0x80 give 2 (signature); anything else, no key usage, or no bits

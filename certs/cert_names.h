@@ -1,8 +1,8 @@
 // Name attributes and DN texts of certificates, in GBK.
 #pragma once
 
-#include "platform/CString.h"
-#include "platform/crypt_cert.h"
+#include "platform/win32/CString.h"
+#include "platform/cryptoapi/crypt_cert.h"
 
 // Value of the first RDN of the subject (issuer) whose first attribute has
 // exactly that OID; "" when none or when the name does not decode.

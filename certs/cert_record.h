@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "keysign/records.h"
-#include "platform/CString.h"
-#include "platform/crypt_cert.h"
+#include "platform/win32/CString.h"
+#include "platform/cryptoapi/crypt_cert.h"
 
 // A serial blob (least significant byte first) as upper-case hexadecimal,
 // most significant byte first, every byte.

@@ -6,7 +6,7 @@
 #include "certs/cert_record.h"
 #include "certs/skf_library.h"
 #include "codecs/json.h"
-#include "platform/module.h"
+#include "platform/win32/module.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "certs/hs_library.h"
 
-#include "platform/module.h"
+#include "platform/win32/module.h"
 
 namespace hs {
 namespace {

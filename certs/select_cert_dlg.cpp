@@ -7,7 +7,7 @@
 #include "certs/cert_record.h"
 #include "certs/select_cert_refresh.h"
 #include "codecs/base64.h"
-#include "platform/crypt_cert.h"
+#include "platform/cryptoapi/crypt_cert.h"
 #include "platform/ui/message_box.h"
 #include "resources/resource.h"
 

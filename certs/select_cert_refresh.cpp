@@ -7,7 +7,7 @@
 #include "certs/cert_record.h"
 #include "certs/skf_device_serial.h"
 #include "codecs/base64.h"
-#include "platform/cert_store.h"
+#include "platform/cryptoapi/cert_store.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "keysign/records.h"
-#include "platform/crypt_cert.h"
+#include "platform/cryptoapi/crypt_cert.h"
 
 // The record of a store certificate for a usage filter (0 any, 1
 // encryption, 2 signature): CN values for subject and issuer, the e-mail

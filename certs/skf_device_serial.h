@@ -1,7 +1,7 @@
 // The serial number of the key device that holds a certificate.
 #pragma once
 
-#include "platform/CString.h"
+#include "platform/win32/CString.h"
 
 // Searches the first application of every present device of the key
 // library for the provider name (the device table's choice) for a

@@ -13,7 +13,7 @@
 //   DEVHANDLE dev = nullptr;
 //   lib.fn().SKF_ConnectDev(devices[0].data(), &dev);
 //
-// - Load goes through LoadLibraryA (platform/module.h), so names resolve in
+// - Load goes through LoadLibraryA (platform/win32/module.h), so names resolve in
 //   the device-library directory only and names with a path are refused.
 // - Every SKF function is looked up by name.  Load fails only when one of
 //   the functions the caller names as needed is absent; any other absent
@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "certs/skf_types.h"
-#include "platform/module.h"
+#include "platform/win32/module.h"
 
 // One id per SKF function of KEYSIGN_SKF_FUNCTIONS.
 enum class SkfFn {

@@ -3,7 +3,7 @@
 #include "certs/cert_names.h"
 #include "frame/export_guard.h"
 #include "keysign.h"
-#include "platform/cert_store.h"
+#include "platform/cryptoapi/cert_store.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "platform/types.h"
+#include "platform/win32/types.h"
 
 class CBase64Coder {
  public:

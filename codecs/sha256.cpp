@@ -2,7 +2,7 @@
 
 #include <openssl/evp.h>
 
-#include "platform/ossl_ptr.h"
+#include "platform/openssl/ossl_ptr.h"
 
 int Sha256Digest(const BYTE* data, int len, BYTE* out, int* outLen) {
   if (!data || len <= 0) return -1;

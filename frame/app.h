@@ -1,7 +1,7 @@
 // The application object of keysign.
 #pragma once
 
-#include "platform/app.h"
+#include "platform/win32/app.h"
 
 class CQOVA_RSA_LibApp : public CWinApp {
  public:

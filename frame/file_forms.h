@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/CString.h"
+#include "platform/win32/CString.h"
 
 namespace frame {
 

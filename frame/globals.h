@@ -5,7 +5,7 @@
 
 #include "frame/secret_text.h"
 #include "keysign/records.h"
-#include "platform/CString.h"
+#include "platform/win32/CString.h"
 
 extern CString g_hashAlgorithm;        // hash and signature algorithm name
 extern CString g_envelopeAlgorithm;    // symmetric algorithm of the RSA envelopes

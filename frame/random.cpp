@@ -7,7 +7,7 @@
 #include "codecs/hex.h"
 #include "frame/export_guard.h"
 #include "keysign.h"
-#include "platform/crypt_provider.h"
+#include "platform/cryptoapi/crypt_provider.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "certs/cert_names.h"
 #include "certs/cert_record.h"
 #include "codecs/base64.h"
-#include "platform/crypt_cert.h"
+#include "platform/cryptoapi/crypt_cert.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "codecs/base64.h"
 #include "frame/error_codes.h"
 #include "frame/file_forms.h"
-#include "platform/digest.h"
+#include "platform/openssl/digest.h"
 #include "rsa/export_text.h"
 
 namespace rsa {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/crypt_cert.h"
+#include "platform/cryptoapi/crypt_cert.h"
 #include "rsa/my_store.h"
 
 namespace rsa {

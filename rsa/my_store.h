@@ -4,7 +4,7 @@
 #include <string>
 
 #include "keysign/records.h"
-#include "platform/cert_store.h"
+#include "platform/cryptoapi/cert_store.h"
 
 namespace rsa {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "keysign/records.h"
-#include "platform/crypt_cert.h"
+#include "platform/cryptoapi/crypt_cert.h"
 
 namespace rsa {
 

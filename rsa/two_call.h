@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/types.h"
+#include "platform/win32/types.h"
 
 namespace rsa {
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "keysign/records.h"
-#include "platform/CString.h"
-#include "platform/types.h"
+#include "platform/win32/CString.h"
+#include "platform/win32/types.h"
 
 // Digests and signs data on the session (SM3 with Z, or SHA-1 under the
 // "SHA1SM2" setting), then builds the attached (detached 0) or detached

@@ -2,8 +2,8 @@
 
 #include "frame/input_pin_dlg.h"
 #include "frame/last_error.h"
-#include "platform/module.h"
-#include "platform/module_state.h"
+#include "platform/win32/module.h"
+#include "platform/win32/module_state.h"
 #include "sm2/skf_session.h"
 
 bool AskPinInDialog(SecretText& pin) {

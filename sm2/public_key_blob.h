@@ -3,7 +3,7 @@
 #pragma once
 
 #include "certs/skf_types.h"
-#include "platform/ossl.h"
+#include "platform/openssl/ossl.h"
 
 namespace sm2 {
 

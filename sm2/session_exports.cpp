@@ -5,7 +5,7 @@
 #include "frame/export_guard.h"
 #include "frame/globals.h"
 #include "keysign.h"
-#include "platform/module_state.h"
+#include "platform/win32/module_state.h"
 #include "sm2/pin_prompt.h"
 #include "sm2/session_open.h"
 #include "sm2/sign_cert_choice.h"

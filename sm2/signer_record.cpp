@@ -4,7 +4,7 @@
 
 #include "certs/cert_record.h"
 #include "codecs/base64.h"
-#include "platform/crypt_cert.h"
+#include "platform/cryptoapi/crypt_cert.h"
 
 int FillSignerRecordFromBase64(CString certB64, CertRecord* rec) {
   if (!rec) return -1;

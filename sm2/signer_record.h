@@ -2,7 +2,7 @@
 #pragma once
 
 #include "keysign/records.h"
-#include "platform/CString.h"
+#include "platform/win32/CString.h"
 
 // Zero-fills rec and fills it from a Base64 certificate
 // (FillSignerRecordFromCert).  0, or -1 with rec untouched when the text is

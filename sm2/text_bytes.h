@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/types.h"
+#include "platform/win32/types.h"
 
 inline const BYTE* TextBytes(const char* text) { return reinterpret_cast<const BYTE*>(text ? text : ""); }
 inline ULONG TextLength(const char* text) { return text ? static_cast<ULONG>(std::strlen(text)) : 0; }

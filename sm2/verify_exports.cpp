@@ -3,7 +3,7 @@
 #include "codecs/base64.h"
 #include "frame/export_guard.h"
 #include "keysign.h"
-#include "platform/module_state.h"
+#include "platform/win32/module_state.h"
 #include "sm2/device_verify.h"
 #include "sm2/file_inputs.h"
 #include "sm2/text_bytes.h"

@@ -2,7 +2,7 @@
 // verifying exports.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/win32/types.h"
 #include "sm2/gm/gm_signed_data.h"
 
 // A raw signature blob (at most 128 bytes, zero-filled to 128) over data

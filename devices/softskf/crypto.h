@@ -10,7 +10,7 @@
 #include <string>
 
 #include "certs/skf_types.h"
-#include "platform/ossl_ptr.h"
+#include "platform/openssl/ossl_ptr.h"
 #include "devices/softskf/store.h"
 
 namespace softskf {

@@ -10,7 +10,7 @@
 #include <ctime>
 #include <memory>
 
-#include "platform/ossl_ptr.h"
+#include "platform/openssl/ossl_ptr.h"
 
 namespace platform::gtk {
 namespace {

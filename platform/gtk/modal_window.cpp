@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/codepage.h"
+#include "platform/os/codepage.h"
 #include "platform/gtk/theme.h"
 
 namespace platform::gtk {

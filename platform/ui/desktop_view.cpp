@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/module.h"
+#include "platform/win32/module.h"
 #include "platform/ui/backend.h"
 
 namespace platform::ui {

@@ -14,8 +14,8 @@
 #include <openssl/bio.h>
 #include <openssl/x509.h>
 
-#include "platform/codepage.h"
-#include "platform/terminal_text.h"
+#include "platform/os/codepage.h"
+#include "platform/os/terminal_text.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/dialog.h"
 

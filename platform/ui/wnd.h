@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/CString.h"
+#include "platform/win32/CString.h"
 #include "platform/ui/styles.h"
 
 typedef void* HWND;

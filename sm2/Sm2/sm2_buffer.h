@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/types.h"
+#include "platform/win32/types.h"
 
 class Sm2Buffer {
  public:

@@ -1,7 +1,7 @@
 // The public key point of a DER certificate, as the SM2 verifier takes it.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/win32/types.h"
 #include "sm2/Sm2/sm2_curve.h"
 
 // x and y from bytes 1 to 32 and 33 to 64 of the certificate's subject

@@ -2,7 +2,7 @@
 // process, and its points.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/win32/types.h"
 #include "sm2/openssl_ptr.h"
 
 inline constexpr int kSm2CurveBits = 256;

@@ -1,7 +1,7 @@
 // The SM2 signature verification of GM/T 0003 on the recommended curve.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/win32/types.h"
 #include "sm2/Sm2/sm2_curve.h"
 
 // What a verification needs; zero-fill it, then set the fields.

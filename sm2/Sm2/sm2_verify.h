@@ -1,7 +1,7 @@
 // Software SM2 signature verification with a certificate's public key.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/win32/types.h"
 
 // 0 when the 128-byte signature blob (r and s right-aligned in two 64-byte
 // fields) is a valid SM2 signature of the message, with SM3 and the user ID

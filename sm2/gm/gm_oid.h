@@ -4,7 +4,7 @@
 
 #include <openssl/asn1.h>
 
-#include "platform/ossl_ptr.h"
+#include "platform/openssl/ossl_ptr.h"
 
 namespace gm {
 

@@ -2,8 +2,8 @@
 // signature with its data and signer certificate, and taking one apart.
 #pragma once
 
-#include "platform/CString.h"
-#include "platform/types.h"
+#include "platform/win32/CString.h"
+#include "platform/win32/types.h"
 
 // Digest choices of BuildGMSignedData.
 inline constexpr int kGMDigestSm3 = 1;

@@ -15,7 +15,7 @@
 #include "frame/globals.h"
 #include "frame/last_error.h"
 #include "keysign.h"
-#include "platform/store_file.h"
+#include "platform/cryptoapi/store_file.h"
 #include "platform/ui/scripted.h"
 #include "resources/resource.h"
 #include "support/cert_maker.h"

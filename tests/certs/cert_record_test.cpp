@@ -12,7 +12,7 @@
 #include "certs/cert_record.h"
 #include "codecs/hex.h"
 #include "frame/last_error.h"
-#include "platform/crypt_cert.h"
+#include "platform/cryptoapi/crypt_cert.h"
 #include "support/cert_maker.h"
 #include "support/cert_peer.h"
 #include "support/process.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/module_state.h"
+#include "platform/win32/module_state.h"
 #include "platform/ui/scripted.h"
 #include "resources/resource.h"
 #include "support/cert_maker.h"

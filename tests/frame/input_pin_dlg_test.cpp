@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/module_state.h"
+#include "platform/win32/module_state.h"
 #include "platform/ui/scripted.h"
 #include "resources/resource.h"
 

@@ -12,7 +12,7 @@
 #include "frame/globals.h"
 #include "frame/last_error.h"
 #include "keysign.h"
-#include "platform/module_state.h"
+#include "platform/win32/module_state.h"
 #include "platform/ui/scripted.h"
 #include "resources/resource.h"
 #include "sm2/gm/gm_signature.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/store_import.h"
+#include "platform/cryptoapi/store_import.h"
 #include "rsa/export_text.h"
 #include "support/store_fixture.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ossl_ptr.h"
+#include "platform/openssl/ossl_ptr.h"
 
 namespace testsupport {
 

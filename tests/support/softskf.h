@@ -12,7 +12,7 @@
 
 #include "certs/skf_library.h"
 #include "devices/softskf/softskf_client.h"
-#include "platform/ossl_ptr.h"
+#include "platform/openssl/ossl_ptr.h"
 #include "support/process.h"
 
 namespace testsupport {

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "platform/store_import.h"
+#include "platform/cryptoapi/store_import.h"
 
 namespace testsupport {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/key_containers.h"
-#include "platform/private_key.h"
+#include "platform/cryptoapi/key_containers.h"
+#include "platform/cryptoapi/private_key.h"
 #include "support/cert_maker.h"
 
 namespace testsupport {

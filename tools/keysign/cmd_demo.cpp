@@ -10,7 +10,7 @@
 
 #include "codecs/base64.h"
 #include "frame/log.h"
-#include "platform/home.h"
+#include "platform/os/home.h"
 #include "sm2/gm/gm_signature.h"
 #include "tools/keysign/cli.h"
 #include "tools/keysign/sm2_signing.h"

@@ -5,9 +5,9 @@
 
 #include "certs/device_table.h"
 #include "codecs/json.h"
-#include "platform/home.h"
-#include "platform/module.h"
-#include "platform/file_bytes.h"
+#include "platform/os/home.h"
+#include "platform/win32/module.h"
+#include "platform/os/file_bytes.h"
 #include "tools/keysign/cli.h"
 
 namespace cli {

@@ -5,7 +5,7 @@
 
 #include "codecs/base64.h"
 #include "devices/hskey/hs_provision.h"
-#include "platform/module.h"
+#include "platform/win32/module.h"
 #include "tools/keysign/cert_file.h"
 #include "tools/keysign/cli.h"
 

@@ -9,10 +9,10 @@
 #include <iostream>
 
 #include "codecs/hex.h"
-#include "platform/codepage.h"
-#include "platform/file_bytes.h"
-#include "platform/key_containers.h"
-#include "platform/store_import.h"
+#include "platform/os/codepage.h"
+#include "platform/os/file_bytes.h"
+#include "platform/cryptoapi/key_containers.h"
+#include "platform/cryptoapi/store_import.h"
 #include "tools/keysign/cli.h"
 
 namespace cli {

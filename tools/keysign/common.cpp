@@ -12,8 +12,8 @@
 #include <sstream>
 
 #include "keysign.h"
-#include "platform/file_bytes.h"
-#include "platform/terminal_text.h"
+#include "platform/os/file_bytes.h"
+#include "platform/os/terminal_text.h"
 #include "tools/keysign/cli.h"
 
 namespace cli {

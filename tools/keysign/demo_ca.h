@@ -8,7 +8,7 @@
 #include <string>
 
 #include "certs/skf_types.h"
-#include "platform/ossl_ptr.h"
+#include "platform/openssl/ossl_ptr.h"
 #include "tools/keysign/cli.h"
 
 namespace cli {
