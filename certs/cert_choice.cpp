@@ -7,6 +7,7 @@
 #include "certs/cert_enum.h"
 #include "certs/cert_names.h"
 #include "certs/cert_record.h"
+#include "frame/export_args.h"
 #include "frame/export_guard.h"
 #include "keysign.h"
 #include "platform/win32/module_state.h"
@@ -73,13 +74,13 @@ int AlgorithmCode(const std::string& alg) {
 }
 
 bool MatchesCriteria(const CertRecord& rec, const CertCriteria& c) {
-  const std::string subject = FieldText(rec.strCertDN);
+  const std::string subject = frame::FieldText(rec.strCertDN);
   return (c.usage == 0 || c.usage == rec.certType || rec.certType == -1) &&
          (c.algorithm == 0 || c.algorithm == rec.certAlg) &&
          (c.dn.empty() || c.dn == subject ||
           c.dn == DnAttributeValue(CString(subject), "CN=").str()) &&
-         (c.sn.empty() || c.sn == FieldText(rec.strCertSN)) && (c.email.empty() || c.email == FieldText(rec.strEmail)) &&
-         (c.certBase64.empty() || c.certBase64 == FieldText(rec.strCertBase64));
+         (c.sn.empty() || c.sn == frame::FieldText(rec.strCertSN)) && (c.email.empty() || c.email == frame::FieldText(rec.strEmail)) &&
+         (c.certBase64.empty() || c.certBase64 == frame::FieldText(rec.strCertBase64));
 }
 
 std::vector<CertRecord> CertCandidates() {

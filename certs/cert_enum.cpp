@@ -5,8 +5,9 @@
 
 #include "certs/cert_fields.h"
 #include "certs/cert_record.h"
-#include "certs/device_table.h"
-#include "certs/skf_library.h"
+#include "frame/export_args.h"
+#include "keys/device_table.h"
+#include "keys/skf_library.h"
 #include "codecs/base64.h"
 #include "frame/globals.h"
 #include "frame/last_error.h"
@@ -140,7 +141,7 @@ int EnumAllCerts(std::vector<CertRecord>* out) {
   // The table is read by index: a walk never changes it.
   for (int i = 0; i < rows && static_cast<size_t>(i) < g_deviceTable.size(); ++i) {
     const DeviceRecord& row = g_deviceTable[static_cast<size_t>(i)];
-    EnumSkfCerts(FieldText(row.strCSPname), FieldText(row.strSM2DLLname), out);
+    EnumSkfCerts(frame::FieldText(row.strCSPname), frame::FieldText(row.strSM2DLLname), out);
   }
   EnumMyStoreCerts(out);
   return static_cast<int>(out->size());

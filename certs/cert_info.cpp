@@ -3,13 +3,14 @@
 #include "certs/cert_fields.h"
 #include "certs/cert_names.h"
 #include "certs/cert_record.h"
+#include "frame/export_args.h"
 #include "frame/export_guard.h"
 #include "keysign.h"
 
 namespace {
 
 void CertInfoOf(int infoType, const char* oid, const CertRecord& rec, CString& out) {
-  auto decoded = DecodeCertInfoFromBase64(CString(FieldText(rec.strCertBase64)));
+  auto decoded = DecodeCertInfoFromBase64(CString(frame::FieldText(rec.strCertBase64)));
   if (!decoded) return;
   const CERT_INFO* info = decoded.get();
   switch (infoType) {
@@ -20,13 +21,13 @@ void CertInfoOf(int infoType, const char* oid, const CertRecord& rec, CString& o
       IssuerDnText(info, out);
       break;
     case 2:
-      out = CString(FieldText(rec.strCertSN)).MakeLower();
+      out = CString(frame::FieldText(rec.strCertSN)).MakeLower();
       break;
     case 3:
       out = CertVersionText(info);
       break;
     case 4:
-      out = FieldText(rec.strEmail);
+      out = frame::FieldText(rec.strEmail);
       break;
     case 5:
       out = LocalDateText(info->NotBefore, true);
@@ -38,10 +39,10 @@ void CertInfoOf(int infoType, const char* oid, const CertRecord& rec, CString& o
       out = ExtensionText(info, oid);
       break;
     case 8:
-      out = FieldText(rec.strCertBase64);
+      out = frame::FieldText(rec.strCertBase64);
       break;
     case 9:
-      out = FieldText(rec.strDevKeyID);
+      out = frame::FieldText(rec.strDevKeyID);
       break;
     default:
       frame::SetLastError(err::kParam);

@@ -43,10 +43,3 @@ void StoreText(char (&field)[N], std::string_view text) {
 // Stores a certificate's Base64 text in rec->strCertBase64; false (and
 // nothing stored) when the text does not fit whole.
 bool StoreCertBase64(CertRecord* rec, std::string_view certB64);
-
-// The text of a record field, read no further than the field's width (a
-// caller-filled field need not hold its NUL).
-template <size_t N>
-std::string FieldText(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
-}

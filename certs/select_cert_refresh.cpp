@@ -7,6 +7,7 @@
 #include "certs/cert_record.h"
 #include "certs/skf_device_serial.h"
 #include "codecs/base64.h"
+#include "frame/export_args.h"
 #include "platform/cryptoapi/cert_store.h"
 
 namespace {
@@ -40,7 +41,7 @@ std::optional<CertRecord> StoreCertRecord(PCCERT_CONTEXT cert, int mode) {
   CString provider = CspNameOfCert(cert);
   if (provider.Find("HaiTai") >= 0) provider = kHaiTaiProvider;
   StoreText(rec.strCSPname, provider.str());
-  StoreText(rec.strDevKeyID, SkfDeviceSerialForCert(provider, FieldText(rec.strCertSN)).str());
+  StoreText(rec.strDevKeyID, SkfDeviceSerialForCert(provider, frame::FieldText(rec.strCertSN)).str());
   return rec;
 }
 

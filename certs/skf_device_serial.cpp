@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "certs/cert_record.h"
-#include "certs/device_table.h"
-#include "certs/skf_library.h"
+#include "frame/export_args.h"
+#include "keys/device_table.h"
+#include "keys/skf_library.h"
 #include "codecs/base64.h"
 #include "frame/error_codes.h"
 #include "frame/last_error.h"
@@ -85,7 +86,7 @@ bool DeviceSerialIfHeld(const SkfFunctions& fn, DEVHANDLE dev, const CString& se
       } block{};
       static_assert(sizeof(DEVINFO) <= 512);
       if (fn.SKF_GetDevInfo(dev, &block.info) == SAR_OK) {
-        serial = FieldText(block.info.SerialNumber);
+        serial = frame::FieldText(block.info.SerialNumber);
         found = true;
       }
     }

@@ -2,15 +2,15 @@
 
 #include <cstring>
 
-#include "certs/device_table.h"
-#include "certs/skf_library.h"
+#include "keys/device_table.h"
+#include "keys/skf_library.h"
 #include "codecs/base64.h"
 #include "frame/globals.h"
 #include "frame/last_error.h"
 #include "sm2/Sm2/sm2_cert_key.h"
 #include "sm2/gm/gm_signature.h"
 #include "sm2/pin_prompt.h"
-#include "sm2/skf_digest.h"
+#include "keys/session_digest.h"
 
 namespace {
 

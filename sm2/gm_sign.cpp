@@ -7,7 +7,7 @@
 #include "frame/last_error.h"
 #include "sm2/gm/gm_signed_data.h"
 #include "sm2/session_sign.h"
-#include "sm2/skf_session.h"
+#include "keys/skf_session.h"
 #include "sm2/text_bytes.h"
 
 void SM2SignToP7(BYTE detached, const char* /*dn*/, const BYTE* data, int length, CertRecord* record, CString& out) {

@@ -4,7 +4,7 @@
 #include "frame/last_error.h"
 #include "platform/win32/module.h"
 #include "platform/win32/module_state.h"
-#include "sm2/skf_session.h"
+#include "keys/skf_session.h"
 
 bool AskPinInDialog(SecretText& pin) {
   pin.Clear();

@@ -1,7 +1,7 @@
 // The PIN prompts of the SKF session, in the PIN dialog.
 #pragma once
 
-#include "certs/skf_types.h"
+#include "keys/abi/skf_types.h"
 #include "frame/secret_text.h"
 
 // Runs the PIN dialog modally without a parent; true with the PIN entered

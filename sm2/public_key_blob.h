@@ -2,7 +2,7 @@
 // coordinates in 64-byte fields).
 #pragma once
 
-#include "certs/skf_types.h"
+#include "keys/abi/skf_types.h"
 #include "platform/openssl/ossl.h"
 
 namespace sm2 {

@@ -9,7 +9,7 @@
 #include "sm2/pin_prompt.h"
 #include "sm2/session_open.h"
 #include "sm2/sign_cert_choice.h"
-#include "sm2/skf_session.h"
+#include "keys/skf_session.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "certs/device_table.h"
+#include "keys/device_table.h"
 #include "codecs/base64.h"
 #include "frame/globals.h"
 #include "frame/last_error.h"
-#include "sm2/skf_session.h"
+#include "keys/skf_session.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "frame/globals.h"
 #include "frame/last_error.h"
 #include "sm2/pin_prompt.h"
-#include "sm2/skf_digest.h"
-#include "sm2/skf_session.h"
+#include "keys/session_digest.h"
+#include "keys/skf_session.h"
 
 namespace {
 

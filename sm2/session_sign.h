@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "certs/skf_types.h"
+#include "keys/abi/skf_types.h"
 
 // SM3 always, or by the hash-algorithm setting: SHA-1 exactly when it is
 // "SHA1SM2", else SM3.

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "certs/skf_types.h"
+#include "keys/abi/skf_types.h"
 #include "platform/openssl/ossl_ptr.h"
 #include "devices/softskf/store.h"
 

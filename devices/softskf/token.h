@@ -11,7 +11,7 @@
 #include <mutex>
 #include <string>
 
-#include "certs/skf_types.h"
+#include "keys/abi/skf_types.h"
 #include "devices/softskf/crypto.h"
 #include "devices/softskf/store.h"
 

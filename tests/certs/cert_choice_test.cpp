@@ -10,8 +10,10 @@
 #include "certs/cert_choice.h"
 #include "certs/cert_enum.h"
 #include "certs/cert_record.h"
-#include "certs/device_table.h"
+#include "frame/export_args.h"
+#include "keys/device_table.h"
 #include "devices/softskf/softskf_client.h"
+#include "keys/skf_library.h"
 #include "frame/globals.h"
 #include "frame/last_error.h"
 #include "keysign.h"
@@ -94,7 +96,7 @@ std::string TableOf(const std::vector<std::pair<std::string, std::string>>& rows
   return "{\"CAlist\":[{\"CAInfo\":{\"Devlist\":[" + devlist + "]}}]}";
 }
 
-std::string Serial(const CertRecord& rec) { return FieldText(rec.strCertSN); }
+std::string Serial(const CertRecord& rec) { return frame::FieldText(rec.strCertSN); }
 
 class Choice : public ::testing::Test {
  protected:
@@ -142,12 +144,12 @@ TEST_F(Choice, CandidatesComeRowByRowDeviceByDeviceThenTheMicrosoftStoreCertific
     EXPECT_EQ(Serial(list[i]), want[i].serial);
     EXPECT_EQ(list[i].certType, want[i].type);
     EXPECT_EQ(list[i].certAlg, want[i].alg);
-    EXPECT_EQ(FieldText(list[i].strCSPname), want[i].provider);
-    EXPECT_EQ(FieldText(list[i].strDevKeyID), want[i].device);
+    EXPECT_EQ(frame::FieldText(list[i].strCSPname), want[i].provider);
+    EXPECT_EQ(frame::FieldText(list[i].strDevKeyID), want[i].device);
     EXPECT_NE(list[i].strCertBase64[0], '\0');
     EXPECT_NE(list[i].strValidFrom[0], '\0');
   }
-  EXPECT_EQ(FieldText(list[0].strCertDN), "CN=d1s");
+  EXPECT_EQ(frame::FieldText(list[0].strCertDN), "CN=d1s");
 }
 
 TEST_F(Choice, AStoreThatDoesNotOpenLeavesItsCodeAndTheKeysStillCount) {
@@ -292,7 +294,7 @@ TEST_F(Criteria, TheChooserAnswersByChooseTypeMatchesAndTheDialog) {
     EXPECT_EQ(!dialogs.Shown().empty(), c.dialog);
     if (*c.chosen) {
       EXPECT_EQ(Serial(rec), c.chosen);
-      EXPECT_EQ(FieldText(rec.strCSPname), testsupport::kMicrosoftProvider);
+      EXPECT_EQ(frame::FieldText(rec.strCSPname), testsupport::kMicrosoftProvider);
     } else {
       EXPECT_EQ(std::memcmp(&rec, &before, sizeof rec), 0) << "the record is written only on success";
     }

@@ -17,7 +17,7 @@
 #include "resources/resource.h"
 #include "sm2/gm/gm_signed_data.h"
 #include "sm2/signer_record.h"
-#include "sm2/skf_session.h"
+#include "keys/skf_session.h"
 #include "support/cert_maker.h"
 #include "support/demo_token.h"
 #include "support/demo_token_test.h"

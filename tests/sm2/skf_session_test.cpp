@@ -12,7 +12,7 @@
 #include "platform/ui/scripted.h"
 #include "resources/resource.h"
 #include "sm2/pin_prompt.h"
-#include "sm2/skf_session.h"
+#include "keys/skf_session.h"
 #include "support/cert_maker.h"
 #include "support/demo_token.h"
 

@@ -17,7 +17,7 @@
 #include "resources/resource.h"
 #include "sm2/gm/gm_signature.h"
 #include "sm2/session_sign.h"
-#include "sm2/skf_session.h"
+#include "keys/skf_session.h"
 #include "support/demo_token.h"
 #include "support/demo_token_test.h"
 

@@ -16,7 +16,7 @@
 #include "platform/win32/module_state.h"
 #include "platform/ui/scripted.h"
 #include "resources/resource.h"
-#include "sm2/skf_session.h"
+#include "keys/skf_session.h"
 #include "sm2/verify_workers.h"
 #include "support/demo_token.h"
 #include "support/demo_token_test.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "certs/skf_library.h"
+#include "keys/skf_library.h"
 #include "devices/softskf/softskf_client.h"
 #include "keysign/records.h"
 #include "support/process.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "certs/skf_library.h"
+#include "keys/skf_library.h"
 #include "devices/softskf/softskf_client.h"
 #include "platform/openssl/ossl_ptr.h"
 #include "support/process.h"

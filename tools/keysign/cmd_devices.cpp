@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "certs/device_table.h"
+#include "keys/device_table.h"
 #include "codecs/json.h"
 #include "platform/os/home.h"
 #include "platform/win32/module.h"

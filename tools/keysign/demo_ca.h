@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "certs/skf_types.h"
+#include "keys/abi/skf_types.h"
 #include "platform/openssl/ossl_ptr.h"
 #include "tools/keysign/cli.h"
 

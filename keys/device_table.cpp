@@ -1,11 +1,11 @@
-#include "certs/device_table.h"
+#include "keys/device_table.h"
 
 #include <cstring>
 #include <vector>
 
-#include "certs/cert_record.h"
-#include "certs/skf_library.h"
 #include "codecs/json.h"
+#include "frame/export_args.h"
+#include "keys/skf_library.h"
 #include "platform/win32/module.h"
 
 namespace {
@@ -22,7 +22,7 @@ bool ReadMember(Json& row, const char* name, char (&field)[N]) {
   return true;
 }
 
-void Choose(const DeviceRecord& row) { g_prvKeyDecryptName = FieldText(row.strPrvKeyDecryptFunctionName); }
+void Choose(const DeviceRecord& row) { g_prvKeyDecryptName = frame::FieldText(row.strPrvKeyDecryptFunctionName); }
 
 }  // namespace
 
@@ -82,9 +82,9 @@ CString Sm2DllForCsp(CString& providerName) {
   }
   LoadDeviceTable();
   for (const DeviceRecord& row : g_deviceTable) {
-    if (providerName.str() == FieldText(row.strCSPname)) {
+    if (providerName.str() == frame::FieldText(row.strCSPname)) {
       Choose(row);
-      return FieldText(row.strSM2DLLname);
+      return frame::FieldText(row.strSM2DLLname);
     }
   }
   return "";
@@ -93,7 +93,7 @@ CString Sm2DllForCsp(CString& providerName) {
 CString FindDllWithPresentDevice() {
   LoadDeviceTable();
   for (const DeviceRecord& row : g_deviceTable) {
-    const std::string dll = FieldText(row.strSM2DLLname);
+    const std::string dll = frame::FieldText(row.strSM2DLLname);
     SkfLibrary library;
     if (library.Load(dll, {SkfFn::SKF_EnumDev}) != SkfLoad::kOk) continue;
     ULONG size = 0;
@@ -111,7 +111,7 @@ CString Sm2DllForDeviceName(const char* deviceName) {
   LoadDeviceTable();
   const CString name(deviceName);
   for (const DeviceRecord& row : g_deviceTable) {
-    if (name.Find(FieldText(row.strDevNameType).c_str()) >= 0) return FieldText(row.strSM2DLLname);
+    if (name.Find(frame::FieldText(row.strDevNameType).c_str()) >= 0) return frame::FieldText(row.strSM2DLLname);
   }
   return "";
 }

@@ -1,4 +1,4 @@
-#include "certs/hs_library.h"
+#include "keys/hs_library.h"
 
 #include "platform/win32/module.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "certs/hs_library.h"
+#include "keys/hs_library.h"
 #include "codecs/base64.h"
 #include "support/process.h"
 

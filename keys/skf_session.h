@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "certs/skf_library.h"
+#include "keys/skf_library.h"
 
 class SkfSession {
  public:

@@ -1,4 +1,4 @@
-#include "sm2/skf_digest.h"
+#include "keys/session_digest.h"
 
 #include <cstring>
 

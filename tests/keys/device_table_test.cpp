@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "certs/device_table.h"
+#include "keys/device_table.h"
 #include "support/process.h"
 #include "support/softskf.h"
 

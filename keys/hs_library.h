@@ -5,7 +5,7 @@
 // hs::kNoDevice.
 #pragma once
 
-#include "certs/hs_api.h"
+#include "keys/abi/hs_api.h"
 
 namespace hs {
 

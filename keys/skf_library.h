@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "certs/skf_types.h"
+#include "keys/abi/skf_types.h"
 #include "platform/win32/module.h"
 
 // One id per SKF function of KEYSIGN_SKF_FUNCTIONS.

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "certs/skf_library.h"
+#include "keys/skf_library.h"
 
 // Starts a digest on the device: SHA-1 (no key, no ID) when sha1 is set,
 // else SM3 over Z || M with pub and the default user ID.  True with *hash

@@ -1,7 +1,7 @@
 // The SKF library loader and the name-list walkers.
 #include <gtest/gtest.h>
 
-#include "certs/skf_library.h"
+#include "keys/skf_library.h"
 
 namespace {
 

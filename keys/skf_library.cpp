@@ -1,4 +1,4 @@
-#include "certs/skf_library.h"
+#include "keys/skf_library.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "sm2/skf_session.h"
+#include "keys/skf_session.h"
 
 SkfSession g_skfSession;
 
