@@ -16,7 +16,7 @@
 #include "platform/ui/scripted.h"
 #include "resources/resource.h"
 #include "sm2/gm/gm_signed_data.h"
-#include "sm2/signer_record.h"
+#include "sm2/verify/signer_record.h"
 #include "keys/skf_session.h"
 #include "support/cert_maker.h"
 #include "support/demo_token.h"

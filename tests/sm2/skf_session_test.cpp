@@ -11,7 +11,7 @@
 #include "platform/win32/module_state.h"
 #include "platform/ui/scripted.h"
 #include "resources/resource.h"
-#include "sm2/pin_prompt.h"
+#include "sm2/session/pin_prompt.h"
 #include "keys/skf_session.h"
 #include "support/cert_maker.h"
 #include "support/demo_token.h"

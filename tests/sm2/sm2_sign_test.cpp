@@ -16,7 +16,7 @@
 #include "platform/ui/scripted.h"
 #include "resources/resource.h"
 #include "sm2/gm/gm_signature.h"
-#include "sm2/session_sign.h"
+#include "sm2/sign/session_sign.h"
 #include "keys/skf_session.h"
 #include "support/demo_token.h"
 #include "support/demo_token_test.h"

@@ -17,7 +17,7 @@
 #include "platform/ui/scripted.h"
 #include "resources/resource.h"
 #include "keys/skf_session.h"
-#include "sm2/verify_workers.h"
+#include "sm2/verify/verify_workers.h"
 #include "support/demo_token.h"
 #include "support/demo_token_test.h"
 #include "support/process.h"

@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string>
 
-#include "sm2/Sm2/sm2_cert_key.h"
-#include "sm2/Sm2/sm2_verifier.h"
-#include "sm2/Sm2/sm2_verify.h"
+#include "sm2/verifier/sm2_cert_key.h"
+#include "sm2/verifier/sm2_verifier.h"
+#include "sm2/verifier/sm2_verify.h"
 #include "support/process.h"
 #include "support/sm2_keys.h"
 

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "sm2/public_key_blob.h"
+#include "keys/public_key_blob.h"
 
 namespace testsupport {
 namespace {

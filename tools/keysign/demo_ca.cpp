@@ -5,7 +5,7 @@
 #include <openssl/rand.h>
 #include <openssl/x509v3.h>
 
-#include "sm2/public_key_blob.h"
+#include "keys/public_key_blob.h"
 
 namespace cli {
 namespace {

@@ -1,4 +1,4 @@
-#include "sm2/pin_prompt.h"
+#include "sm2/session/pin_prompt.h"
 
 #include "frame/input_pin_dlg.h"
 #include "frame/last_error.h"

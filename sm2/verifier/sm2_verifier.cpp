@@ -1,7 +1,7 @@
-#include "sm2/Sm2/sm2_verifier.h"
+#include "sm2/verifier/sm2_verifier.h"
 
 #include "codecs/sm3.h"
-#include "sm2/Sm2/sm2_buffer.h"
+#include "sm2/verifier/sm2_buffer.h"
 
 namespace {
 

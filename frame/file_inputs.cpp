@@ -1,4 +1,4 @@
-#include "sm2/file_inputs.h"
+#include "frame/file_inputs.h"
 
 #include "frame/error_codes.h"
 #include "frame/file_forms.h"

@@ -1,4 +1,4 @@
-#include "sm2/verify_workers.h"
+#include "sm2/verify/verify_workers.h"
 
 #include <openssl/evp.h>
 
@@ -6,7 +6,7 @@
 
 #include "codecs/base64.h"
 #include "frame/last_error.h"
-#include "sm2/Sm2/sm2_verify.h"
+#include "sm2/verifier/sm2_verify.h"
 #include "sm2/gm/gm_signature.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "sm2/Sm2/sm2_cert_key.h"
+#include "sm2/verifier/sm2_cert_key.h"
 
 #include <cstring>
 

@@ -4,10 +4,10 @@
 #include "frame/export_guard.h"
 #include "keysign.h"
 #include "platform/win32/module_state.h"
-#include "sm2/device_verify.h"
-#include "sm2/file_inputs.h"
+#include "sm2/verify/device_verify.h"
+#include "frame/file_inputs.h"
 #include "sm2/text_bytes.h"
-#include "sm2/verify_workers.h"
+#include "sm2/verify/verify_workers.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "sm2/session_sign.h"
+#include "sm2/sign/session_sign.h"
 
 #include <cstring>
 
 #include "codecs/base64.h"
 #include "frame/globals.h"
 #include "frame/last_error.h"
-#include "sm2/pin_prompt.h"
+#include "sm2/session/pin_prompt.h"
 #include "keys/session_digest.h"
 #include "keys/skf_session.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/win32/types.h"
-#include "sm2/Sm2/sm2_curve.h"
+#include "sm2/verifier/sm2_curve.h"
 
 // x and y from bytes 1 to 32 and 33 to 64 of the certificate's subject
 // public key (byte 0, the point form, is not looked at, nor is the key's

@@ -6,9 +6,9 @@
 #include "frame/globals.h"
 #include "keysign.h"
 #include "platform/win32/module_state.h"
-#include "sm2/pin_prompt.h"
-#include "sm2/session_open.h"
-#include "sm2/sign_cert_choice.h"
+#include "sm2/session/pin_prompt.h"
+#include "sm2/session/session_open.h"
+#include "sm2/session/sign_cert_choice.h"
 #include "keys/skf_session.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "sm2/signer_record.h"
+#include "sm2/verify/signer_record.h"
 
 #include <cstring>
 

@@ -7,8 +7,8 @@
 #include "frame/log.h"
 #include "frame/file_forms.h"
 #include "keysign.h"
-#include "sm2/file_inputs.h"
-#include "sm2/gm_sign.h"
+#include "frame/file_inputs.h"
+#include "sm2/sign/gm_sign.h"
 #include "sm2/text_bytes.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "sm2/Sm2/sm2_verify.h"
+#include "sm2/verifier/sm2_verify.h"
 
 #include <cstring>
 
-#include "sm2/Sm2/sm2_cert_key.h"
-#include "sm2/Sm2/sm2_verifier.h"
+#include "sm2/verifier/sm2_cert_key.h"
+#include "sm2/verifier/sm2_verifier.h"
 #include "sm2/gm/gm_signature.h"
 
 namespace {

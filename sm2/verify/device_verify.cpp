@@ -1,4 +1,4 @@
-#include "sm2/device_verify.h"
+#include "sm2/verify/device_verify.h"
 
 #include <cstring>
 
@@ -7,9 +7,9 @@
 #include "codecs/base64.h"
 #include "frame/globals.h"
 #include "frame/last_error.h"
-#include "sm2/Sm2/sm2_cert_key.h"
+#include "sm2/verifier/sm2_cert_key.h"
 #include "sm2/gm/gm_signature.h"
-#include "sm2/pin_prompt.h"
+#include "sm2/session/pin_prompt.h"
 #include "keys/session_digest.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "frame/file_forms.h"
 #include "keysign.h"
 #include "sm2/gm/gm_signature.h"
-#include "sm2/session_sign.h"
+#include "sm2/sign/session_sign.h"
 #include "sm2/text_bytes.h"
 
 namespace {

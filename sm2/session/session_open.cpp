@@ -1,4 +1,4 @@
-#include "sm2/session_open.h"
+#include "sm2/session/session_open.h"
 
 #include <algorithm>
 #include <cstring>

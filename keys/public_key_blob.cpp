@@ -1,4 +1,4 @@
-#include "sm2/public_key_blob.h"
+#include "keys/public_key_blob.h"
 
 #include <openssl/core_names.h>
 

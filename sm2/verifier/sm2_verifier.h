@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/win32/types.h"
-#include "sm2/Sm2/sm2_curve.h"
+#include "sm2/verifier/sm2_curve.h"
 
 // What a verification needs; zero-fill it, then set the fields.
 struct Sm2VerifyRequest {

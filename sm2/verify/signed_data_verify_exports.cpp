@@ -6,11 +6,11 @@
 #include "codecs/base64.h"
 #include "frame/export_guard.h"
 #include "keysign.h"
-#include "sm2/file_inputs.h"
+#include "frame/file_inputs.h"
 #include "sm2/gm/gm_signed_data.h"
-#include "sm2/signer_record.h"
+#include "sm2/verify/signer_record.h"
 #include "sm2/text_bytes.h"
-#include "sm2/verify_workers.h"
+#include "sm2/verify/verify_workers.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sm2/gm_sign.h"
+#include "sm2/sign/gm_sign.h"
 
 #include <cstring>
 
@@ -6,7 +6,7 @@
 #include "frame/globals.h"
 #include "frame/last_error.h"
 #include "sm2/gm/gm_signed_data.h"
-#include "sm2/session_sign.h"
+#include "sm2/sign/session_sign.h"
 #include "keys/skf_session.h"
 #include "sm2/text_bytes.h"
 

@@ -1,4 +1,4 @@
-#include "sm2/sign_cert_choice.h"
+#include "sm2/session/sign_cert_choice.h"
 
 #include <cstring>
 
