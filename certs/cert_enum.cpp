@@ -9,7 +9,6 @@
 #include "keys/device_table.h"
 #include "keys/skf_library.h"
 #include "codecs/base64.h"
-#include "frame/globals.h"
 #include "frame/last_error.h"
 #include "platform/cryptoapi/cert_store.h"
 

@@ -1,6 +1,7 @@
 // SetAlgorithm: the two algorithm names, stored as given.
+#include "frame/settings.h"
+
 #include "frame/export_guard.h"
-#include "frame/globals.h"
 #include "keysign.h"
 
 extern "C" KEYSIGN_API int SetAlgorithm(const char* hashAlg, const char* envelopeAlg) {

@@ -5,8 +5,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
-#include "frame/globals.h"
+#include "keysign/records.h"
+#include "platform/win32/CString.h"
+
+extern std::vector<DeviceRecord> g_deviceTable;
+// The private-key decryption export of the key library chosen last.
+extern CString g_prvKeyDecryptName;
 
 // Appends the rows of a device-table text; their number, or -1 when the text
 // does not parse or has not the table's shape (rows before the fault stay).

@@ -1,7 +1,5 @@
 #include "keys/skf_session.h"
 
-SkfSession g_skfSession;
-
 void SkfSession::CloseHandles() {
   if (container) fn().SKF_CloseContainer(container);
   container = nullptr;

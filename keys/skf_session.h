@@ -6,7 +6,9 @@
 
 #include <string>
 
+#include "frame/secret_text.h"
 #include "keys/skf_library.h"
+#include "platform/win32/CString.h"
 
 class SkfSession {
  public:
@@ -37,3 +39,8 @@ class SkfSession {
 };
 
 extern SkfSession g_skfSession;
+
+// The user PIN that the key last accepted at a PIN opener, and the
+// certificate it was accepted for; they outlive sessions.
+extern SecretText g_cachedPin;
+extern CString g_cachedPinCert;

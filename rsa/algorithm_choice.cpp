@@ -1,6 +1,6 @@
 #include "rsa/algorithm_choice.h"
 
-#include "frame/globals.h"
+#include "frame/settings.h"
 #include "platform/openssl/pkcs7_enveloped.h"
 
 namespace rsa {

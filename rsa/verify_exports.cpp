@@ -4,8 +4,8 @@
 
 #include "frame/export_guard.h"
 #include "frame/file_forms.h"
-#include "frame/globals.h"
 #include "keysign.h"
+#include "rsa/attached_content.h"
 #include "rsa/export_text.h"
 #include "rsa/message_params.h"
 #include "rsa/signer_record.h"

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "frame/export_guard.h"
-#include "frame/globals.h"
 #include "keysign.h"
 #include "platform/win32/module_state.h"
 #include "sm2/session/pin_prompt.h"

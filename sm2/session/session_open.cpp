@@ -7,7 +7,6 @@
 
 #include "keys/device_table.h"
 #include "codecs/base64.h"
-#include "frame/globals.h"
 #include "frame/last_error.h"
 #include "keys/skf_session.h"
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "codecs/base64.h"
-#include "frame/globals.h"
 #include "frame/last_error.h"
+#include "frame/settings.h"
 #include "sm2/gm/gm_signed_data.h"
 #include "sm2/sign/session_sign.h"
 #include "keys/skf_session.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "codecs/base64.h"
-#include "frame/globals.h"
 #include "frame/last_error.h"
+#include "frame/settings.h"
 #include "sm2/session/pin_prompt.h"
 #include "keys/session_digest.h"
 #include "keys/skf_session.h"

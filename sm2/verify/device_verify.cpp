@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "frame/settings.h"
 #include "keys/device_table.h"
 #include "keys/skf_library.h"
 #include "codecs/base64.h"
-#include "frame/globals.h"
 #include "frame/last_error.h"
 #include "sm2/verifier/sm2_cert_key.h"
 #include "sm2/gm/gm_signature.h"

@@ -14,7 +14,6 @@
 #include "keys/device_table.h"
 #include "devices/softskf/softskf_client.h"
 #include "keys/skf_library.h"
-#include "frame/globals.h"
 #include "frame/last_error.h"
 #include "keysign.h"
 #include "platform/cryptoapi/store_file.h"

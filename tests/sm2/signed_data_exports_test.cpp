@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "codecs/base64.h"
-#include "frame/globals.h"
 #include "frame/last_error.h"
+#include "frame/settings.h"
 #include "keysign.h"
 #include "platform/ui/scripted.h"
 #include "resources/resource.h"

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frame/globals.h"
 #include "frame/last_error.h"
+#include "keys/device_table.h"
 #include "keysign.h"
 #include "platform/win32/module_state.h"
 #include "platform/ui/scripted.h"

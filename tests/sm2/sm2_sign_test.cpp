@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "codecs/base64.h"
-#include "frame/globals.h"
 #include "frame/last_error.h"
+#include "frame/settings.h"
 #include "keysign.h"
 #include "platform/win32/module_state.h"
 #include "platform/ui/scripted.h"

@@ -1,4 +1,5 @@
-// The application object of keysign.
+// The application object of keysign: its start routine fills the table of
+// other certificate authorities.
 #pragma once
 
 #include "platform/win32/app.h"

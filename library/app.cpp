@@ -1,4 +1,4 @@
-#include "frame/app.h"
+#include "library/app.h"
 
 #include "certs/ca_table.h"
 

@@ -1,0 +1,7 @@
+// The algorithm settings, stored by SetAlgorithm without a check.
+#pragma once
+
+#include "platform/win32/CString.h"
+
+extern CString g_hashAlgorithm;      // hash and signature algorithm name ("SHA1RSA" at load)
+extern CString g_envelopeAlgorithm;  // symmetric algorithm of the RSA envelopes ("DES3CBC" at load)

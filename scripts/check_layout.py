@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""Checks the include directions of the tree's folders.
+
+- Each library folder includes only its own layer and those below it:
+  platform < codecs, resources < frame < keys < certs < rsa, sm2, seals
+  < library; seals/ does not include sm2/.
+- platform/os/ (the static base library) includes only platform/os/.
+- devices/ include of the library only keys/abi/, platform/os/ and the
+  header-only platform/openssl/ossl_ptr.h and legacy_lib_ctx.h.
+- No library folder includes tools/, tests/, bench/ or fuzz/.
+- tools/ includes the public interface, its own headers and the
+  provisioning headers named in tools/CMakeLists.txt.
+Prints each violation; exits 1 when there is one.
+"""
+import pathlib
+import re
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+RANK = {"platform": 0, "codecs": 1, "resources": 1, "frame": 2, "keys": 3, "certs": 4,
+        "rsa": 5, "sm2": 5, "seals": 5, "library": 6}
+DEVICE_ALLOWED = ("devices/", "keys/abi/", "platform/os/", "platform/openssl/ossl_ptr.h",
+                  "platform/openssl/legacy_lib_ctx.h", "keysign/")
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+
+
+def tool_headers():
+    text = (ROOT / "tools/CMakeLists.txt").read_text()
+    block = re.search(r"set\(KEYSIGN_TOOL_HEADERS(.*?)\)", text, re.S)
+    return set(block.group(1).split()) if block else set()
+
+
+def main():
+    problems = []
+    provisioning = tool_headers()
+    for path in sorted(ROOT.rglob("*")):
+        if path.suffix not in (".h", ".cpp") or "build" in path.relative_to(ROOT).parts[0]:
+            continue
+        rel = path.relative_to(ROOT).as_posix()
+        top = rel.split("/")[0]
+        for header in INCLUDE.findall(path.read_text(errors="replace")):
+            if "/" not in header or header.startswith("keysign/"):
+                continue  # keysign.h, keysign/ records and system headers
+            target = header.split("/")[0]
+            if top in RANK:
+                if target in ("tools", "tests", "bench", "fuzz", "devices"):
+                    problems.append(f"{rel}: includes {header}")
+                elif target in RANK and RANK[target] > RANK[top]:
+                    problems.append(f"{rel}: includes {header} from a layer above")
+                elif top == "seals" and target == "sm2":
+                    problems.append(f"{rel}: includes {header} (seals/ stands beside sm2/)")
+                elif rel.startswith("platform/os/") and not header.startswith("platform/os/"):
+                    problems.append(f"{rel}: includes {header} outside the base library")
+            elif top == "devices":
+                if not header.startswith(DEVICE_ALLOWED):
+                    problems.append(f"{rel}: includes {header}")
+            elif top == "tools":
+                if not header.startswith("tools/") and header not in provisioning:
+                    problems.append(f"{rel}: includes {header}, which is not a provisioning header")
+    for line in problems:
+        print(line)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
