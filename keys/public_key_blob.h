@@ -3,7 +3,7 @@
 #pragma once
 
 #include "keys/abi/skf_types.h"
-#include "platform/openssl/ossl.h"
+#include "platform/openssl/ossl_ptr.h"
 
 namespace sm2 {
 

@@ -39,7 +39,7 @@ struct Application : Object {
 struct Container : Object {
   std::shared_ptr<Application> app;
   std::string name, dir;
-  Pkey signKey, encKey;  // private keys once unsealed
+  PkeyPtr signKey, encKey;  // private keys once unsealed
 };
 
 struct HashObject : Object {

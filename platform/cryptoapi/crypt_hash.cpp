@@ -99,7 +99,7 @@ BOOL CryptSignHashA(HCRYPTHASH hHash, DWORD dwKeySpec, const char* szDescription
                     DWORD* pdwSigLen) {
   HashObject* h = HashOf(hHash);
   if (!h || szDescription || dwFlags || !pdwSigLen) return FALSE;
-  platform::PrivateKeyPtr key = platform::ProviderPrivateKey(h->prov, dwKeySpec);
+  platform::PkeyPtr key = platform::ProviderPrivateKey(h->prov, dwKeySpec);
   const auto* value = h->Value();
   if (!key || !value) return FALSE;
   if (!pbSignature) {

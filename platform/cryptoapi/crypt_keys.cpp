@@ -4,12 +4,12 @@
 
 namespace platform {
 
-PrivateKeyPtr PrivateKeyOfCert(PCCERT_CONTEXT cert) {
+PkeyPtr PrivateKeyOfCert(PCCERT_CONTEXT cert) {
   HCRYPTPROV prov = 0;
   DWORD keySpec = 0;
   BOOL callerFree = FALSE;
   if (!cert || !CryptAcquireCertificatePrivateKey(cert, 0, nullptr, &prov, &keySpec, &callerFree)) return nullptr;
-  PrivateKeyPtr key = ProviderPrivateKey(prov, keySpec);
+  PkeyPtr key = ProviderPrivateKey(prov, keySpec);
   if (callerFree) CryptReleaseContext(prov, 0);
   return key;
 }
@@ -23,7 +23,7 @@ EVP_PKEY* StoreRecipientKeys::Find(X509_NAME* issuer, ASN1_INTEGER* serial) {
           ASN1_INTEGER_cmp(X509_get0_serialNumber(x.get()), serial) != 0) {
         continue;
       }
-      PrivateKeyPtr key = PrivateKeyOfCert(cert);
+      PkeyPtr key = PrivateKeyOfCert(cert);
       CertFreeCertificateContext(cert);
       if (!key) return nullptr;
       found_.push_back(std::move(key));

@@ -6,12 +6,12 @@
 
 #include "platform/cryptoapi/cert_store.h"
 #include "platform/cryptoapi/crypt_provider.h"
-#include "platform/openssl/ossl.h"
+#include "platform/openssl/ossl_ptr.h"
 
 namespace platform {
 
 // The private key of a certificate; nullptr when it has none.
-PrivateKeyPtr PrivateKeyOfCert(PCCERT_CONTEXT cert);
+PkeyPtr PrivateKeyOfCert(PCCERT_CONTEXT cert);
 
 // The keys of the certificates in some stores, found by issuer and serial
 // number; a key found stays owned here for the life of the object.
@@ -22,7 +22,7 @@ class StoreRecipientKeys {
 
  private:
   std::vector<HCERTSTORE> stores_;
-  std::vector<PrivateKeyPtr> found_;
+  std::vector<PkeyPtr> found_;
 };
 
 }  // namespace platform

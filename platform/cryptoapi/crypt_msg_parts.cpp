@@ -64,7 +64,7 @@ std::optional<Bytes> SignWithPara(const CRYPT_SIGN_MESSAGE_PARA* para, std::span
   }
   auto hash = HashKindOfOid(para->HashAlgorithm.pszObjId);
   X509Ptr signer = X509OfContext(para->pSigningCert);
-  PrivateKeyPtr key = PrivateKeyOfCert(para->pSigningCert);
+  PkeyPtr key = PrivateKeyOfCert(para->pSigningCert);
   if (!hash || !signer || !key) return std::nullopt;
   std::vector<X509Ptr> owned;
   std::vector<X509*> certs;

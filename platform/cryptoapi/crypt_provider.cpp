@@ -154,7 +154,7 @@ BOOL CryptAcquireCertificatePrivateKey(PCCERT_CONTEXT cert, DWORD /*dwFlags*/, v
   if (!container) return Fail(NTE_BAD_KEYSET);
   HCRYPTPROV acquired = 0;
   if (!Acquire(&acquired, container, WideName(info->pwszProvName), info->dwProvType, 0)) return FALSE;
-  platform::PrivateKeyPtr key = platform::ProviderPrivateKey(acquired, info->dwKeySpec);
+  platform::PkeyPtr key = platform::ProviderPrivateKey(acquired, info->dwKeySpec);
   const DWORD fault = !key ? NTE_NO_KEY : !KeyMatches(key.get(), cert) ? NTE_BAD_PUBLIC_KEY : 0;
   if (fault) {
     CryptReleaseContext(acquired, 0);
@@ -168,13 +168,13 @@ BOOL CryptAcquireCertificatePrivateKey(PCCERT_CONTEXT cert, DWORD /*dwFlags*/, v
 
 namespace platform {
 
-PrivateKeyPtr ProviderPrivateKey(HCRYPTPROV prov, DWORD keySpec) {
+PkeyPtr ProviderPrivateKey(HCRYPTPROV prov, DWORD keySpec) {
   const ProviderContext* ctx = ContextOf(prov);
   if (!ctx) {
     SetLastError(E_INVALIDARG);
     return nullptr;
   }
-  PrivateKeyPtr key = ctx->container.empty() ? nullptr : keys::LoadKey(ctx->provider, ctx->container, keySpec);
+  PkeyPtr key = ctx->container.empty() ? nullptr : keys::LoadKey(ctx->provider, ctx->container, keySpec);
   if (!key) SetLastError(NTE_NO_KEY);
   return key;
 }

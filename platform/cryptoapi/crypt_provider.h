@@ -14,7 +14,7 @@
 
 #include "platform/cryptoapi/crypt_cert.h"
 #include "platform/cryptoapi/key_containers.h"
-#include "platform/cryptoapi/private_key.h"
+#include "platform/openssl/ossl_ptr.h"
 #include "platform/win32/types.h"
 
 typedef ULONG_PTR HCRYPTPROV;
@@ -49,7 +49,7 @@ inline constexpr char kDefaultRsaProvider[] = "Microsoft Strong Cryptographic Pr
 // The key pair of a context's container for a key spec (AT_KEYEXCHANGE or
 // AT_SIGNATURE); null, with NTE_NO_KEY, when there is none (a verify
 // context has none), or with E_INVALIDARG for a bad handle.
-PrivateKeyPtr ProviderPrivateKey(HCRYPTPROV prov, DWORD keySpec);
+PkeyPtr ProviderPrivateKey(HCRYPTPROV prov, DWORD keySpec);
 
 // Provider and container names (UTF-8) of a context; "" for a bad handle.
 std::string ProviderName(HCRYPTPROV prov);

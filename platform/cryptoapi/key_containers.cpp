@@ -26,7 +26,6 @@ const char* KeyFileName(DWORD keySpec) {
   }
 }
 
-using Pkcs8Ptr = OsslPtr<PKCS8_PRIV_KEY_INFO, PKCS8_PRIV_KEY_INFO_free>;
 
 }  // namespace
 
@@ -63,7 +62,7 @@ bool StoreKey(const std::string& provider, const std::string& container, DWORD k
   return ok;
 }
 
-PrivateKeyPtr LoadKey(const std::string& provider, const std::string& container, DWORD keySpec) {
+PkeyPtr LoadKey(const std::string& provider, const std::string& container, DWORD keySpec) {
   const char* name = KeyFileName(keySpec);
   if (!name) return nullptr;
   auto der = ReadFileBytes(ContainerDir(provider, container) + "/" + name);
@@ -72,7 +71,7 @@ PrivateKeyPtr LoadKey(const std::string& provider, const std::string& container,
   Pkcs8Ptr info(d2i_PKCS8_PRIV_KEY_INFO(nullptr, &p, static_cast<long>(der->size())));
   OPENSSL_cleanse(der->data(), der->size());
   if (!info) return nullptr;
-  return PrivateKeyPtr(EVP_PKCS82PKEY(info.get()));
+  return PkeyPtr(EVP_PKCS82PKEY(info.get()));
 }
 
 }  // namespace keys

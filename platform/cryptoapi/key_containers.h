@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/cryptoapi/private_key.h"
+#include "platform/openssl/ossl_ptr.h"
 #include "platform/win32/types.h"
 
 inline constexpr DWORD AT_KEYEXCHANGE = 1;
@@ -28,6 +28,6 @@ bool DeleteContainer(const std::string& provider, const std::string& container);
 // the file cannot be written.
 bool StoreKey(const std::string& provider, const std::string& container, DWORD keySpec, EVP_PKEY* key);
 // The key pair of that spec, or null when there is none or it does not read.
-PrivateKeyPtr LoadKey(const std::string& provider, const std::string& container, DWORD keySpec);
+PkeyPtr LoadKey(const std::string& provider, const std::string& container, DWORD keySpec);
 
 }  // namespace platform::keys

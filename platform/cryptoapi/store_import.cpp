@@ -15,7 +15,7 @@ namespace {
 
 bool KeyOfCertificate(const std::vector<uint8_t>& der, EVP_PKEY* key) {
   const unsigned char* p = der.data();
-  OsslPtr<X509, X509_free> cert(d2i_X509(nullptr, &p, static_cast<long>(der.size())));
+  X509Ptr cert(d2i_X509(nullptr, &p, static_cast<long>(der.size())));
   return cert && X509_check_private_key(cert.get(), key) == 1;
 }
 
@@ -44,8 +44,8 @@ Pkcs12Result ReadPkcs12(const std::vector<uint8_t>& bytes, const std::string& pa
   PKCS12_free(p12);
   sk_X509_pop_free(chain, X509_free);
   ERR_clear_error();
-  PrivateKeyPtr ownedKey(key);
-  OsslPtr<X509, X509_free> ownedCert(cert);
+  PkeyPtr ownedKey(key);
+  X509Ptr ownedCert(cert);
   if (!parsed) return Pkcs12Result::kBadPassword;
   if (!ownedKey || !ownedCert) return Pkcs12Result::kNoKeyOrCert;
   unsigned char* der = nullptr;

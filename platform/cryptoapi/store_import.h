@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cryptoapi/private_key.h"
+#include "platform/openssl/ossl_ptr.h"
 #include "platform/cryptoapi/store_file.h"
 
 namespace platform::store {
@@ -25,7 +25,7 @@ ImportResult ImportWithKey(const Entry& entry, EVP_PKEY* key);
 
 struct Pkcs12Contents {
   std::vector<uint8_t> certDer;  // the certificate of the private key
-  PrivateKeyPtr key;
+  PkeyPtr key;
 };
 
 enum class Pkcs12Result { kOk, kUnreadable, kBadPassword, kNoKeyOrCert };

@@ -15,9 +15,6 @@
 namespace platform::gtk {
 namespace {
 
-using X509Ptr = platform::OsslPtr<X509, X509_free>;
-using BioPtr = platform::OsslPtr<BIO, BIO_free_all>;
-
 std::string NameText(const X509_NAME* name) {
   BioPtr bio(BIO_new(BIO_s_mem()));
   if (!bio || X509_NAME_print_ex(bio.get(), name, 0, XN_FLAG_ONELINE & ~ASN1_STRFLGS_ESC_MSB) < 0) return {};

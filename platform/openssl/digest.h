@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/openssl/md2.h"
-#include "platform/openssl/ossl.h"
+#include "platform/openssl/ossl_ptr.h"
 
 namespace platform {
 

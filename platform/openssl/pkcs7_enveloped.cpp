@@ -7,14 +7,12 @@
 #include <climits>
 #include <string>
 
+#include "platform/openssl/der_helpers.h"
 #include "platform/openssl/legacy_lib_ctx.h"
 #include "platform/openssl/rsa_pkcs1.h"
 
 namespace platform {
 namespace {
-
-using CipherCtxPtr = OsslPtr<EVP_CIPHER_CTX, EVP_CIPHER_CTX_free>;
-using OctetPtr = OsslPtr<ASN1_OCTET_STRING, ASN1_OCTET_STRING_free>;
 
 // DES-CBC or triple-DES-CBC by its OID, from a library context that has the
 // legacy provider.
@@ -62,8 +60,8 @@ std::optional<Bytes> RsaKeyTransport(EVP_PKEY* key, std::span<const uint8_t> in,
 }
 
 // An octet string that takes over n bytes of OPENSSL_malloc memory.
-OctetPtr OwningOctetString(uint8_t* data, size_t n) {
-  OctetPtr s(ASN1_OCTET_STRING_new());
+Asn1OctetPtr OwningOctetString(uint8_t* data, size_t n) {
+  Asn1OctetPtr s(ASN1_OCTET_STRING_new());
   if (!s) {
     OPENSSL_free(data);
     return nullptr;
@@ -86,7 +84,7 @@ bool SetContentAlgorithm(X509_ALGOR* alg, std::string_view oid, const Bytes& iv)
 
 // The EnvelopedData of one recipient from its parts.
 Pkcs7Ptr Assemble(X509* recipient, std::string_view cipherOid, const Bytes& iv, const Bytes& wrappedKey,
-                  OctetPtr encrypted) {
+                  Asn1OctetPtr encrypted) {
   Pkcs7Ptr p7(PKCS7_new());
   if (!encrypted || !p7 || PKCS7_set_type(p7.get(), NID_pkcs7_enveloped) != 1) return nullptr;
   PKCS7_RECIP_INFO* ri = PKCS7_RECIP_INFO_new();
@@ -122,7 +120,7 @@ Pkcs7Ptr BuildEnvelopedData(X509* recipient, std::string_view cipherOid, std::sp
   auto* buffer = static_cast<uint8_t*>(OPENSSL_malloc(PaddedSize(cipher.get(), content.size())));
   if (!buffer) return nullptr;
   auto n = RunCipher(cipher.get(), key, iv.data(), content, true, buffer);
-  OctetPtr encrypted = OwningOctetString(buffer, n.value_or(0));
+  Asn1OctetPtr encrypted = OwningOctetString(buffer, n.value_or(0));
   auto wrappedKey = n ? RsaKeyTransport(X509_get0_pubkey(recipient), key, true) : std::nullopt;
   OPENSSL_cleanse(key.data(), key.size());
   if (!wrappedKey) return nullptr;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/openssl/ossl.h"
+#include "platform/openssl/ossl_ptr.h"
 
 namespace platform {
 

@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "platform/openssl/der_helpers.h"
 #include "platform/openssl/rsa_pkcs1.h"
 
 namespace platform {

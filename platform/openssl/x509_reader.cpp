@@ -2,27 +2,19 @@
 
 #include <openssl/asn1.h>
 #include <openssl/err.h>
-#include <openssl/objects.h>
 #include <openssl/x509.h>
 
 #include <climits>
 #include <cstring>
 #include <ctime>
-#include <memory>
 
-#include "platform/os/codepage.h"
 #include "platform/cryptoapi/crypt_types.h"
+#include "platform/openssl/der_helpers.h"
 #include "platform/openssl/der_tlv.h"
+#include "platform/os/codepage.h"
 
 namespace platform::detail {
 namespace {
-
-template <typename T, void (*Free)(T*)>
-struct Freer {
-  void operator()(T* p) const { Free(p); }
-};
-template <typename T, void (*Free)(T*)>
-using Owned = std::unique_ptr<T, Freer<T, Free>>;
 
 // OpenSSL leaves its reasons on the thread's error queue; a failed read here
 // is an answer, not an error of anyone else.
@@ -34,24 +26,14 @@ std::optional<T> Fail() {
 
 // An object parsed from the start of der; *used receives its length.
 template <typename T, void (*Free)(T*)>
-Owned<T, Free> Parse(T* (*d2i)(T**, const unsigned char**, long), const BYTE* der, size_t len,
+OsslPtr<T, Free> Parse(T* (*d2i)(T**, const unsigned char**, long), const BYTE* der, size_t len,
                      size_t* used = nullptr) {
   if (!der || len == 0 || len > static_cast<size_t>(LONG_MAX)) return nullptr;
   const unsigned char* p = der;
-  Owned<T, Free> out(d2i(nullptr, &p, static_cast<long>(len)));
+  OsslPtr<T, Free> out(d2i(nullptr, &p, static_cast<long>(len)));
   if (!out) ERR_clear_error();
   if (out && used) *used = static_cast<size_t>(p - der);
   return out;
-}
-
-std::optional<std::string> OidText(const ASN1_OBJECT* obj) {
-  if (!obj) return std::nullopt;
-  int n = OBJ_obj2txt(nullptr, 0, obj, 1);
-  if (n <= 0) return std::nullopt;
-  std::string text(static_cast<size_t>(n) + 1, '\0');
-  OBJ_obj2txt(text.data(), n + 1, obj, 1);
-  text.resize(static_cast<size_t>(n));
-  return text;
 }
 
 template <typename T>
@@ -164,7 +146,7 @@ std::optional<RdnAttrModel> Attribute(const X509_NAME_ENTRY* entry) {
     }
   }
   // Any other type: the value's whole DER.
-  Owned<ASN1_TYPE, ASN1_TYPE_free> any(ASN1_TYPE_new());
+  Asn1TypePtr any(ASN1_TYPE_new());
   if (!any || !ASN1_TYPE_set1(any.get(), type, value)) return std::nullopt;
   auto der = Der<ASN1_TYPE>(any.get(), i2d_ASN1_TYPE);
   if (!der) return std::nullopt;

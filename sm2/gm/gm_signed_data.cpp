@@ -27,14 +27,14 @@ const char* DigestOid(int choice) {
 
 // An algorithm identifier with an absent parameters field.
 bool SetAlgorithm(X509_ALGOR* alg, const char* oid) {
-  gm::ObjectPtr obj = gm::MakeObject(oid);
+  platform::Asn1ObjPtr obj = gm::MakeObject(oid);
   if (!obj || !X509_ALGOR_set0(alg, obj.get(), V_ASN1_UNDEF, nullptr)) return false;
   obj.release();
   return true;
 }
 
 bool AddDigestAlgorithm(GM_SignData* sign, const char* oid) {
-  sm2::AlgorPtr alg(X509_ALGOR_new());
+  platform::X509AlgorPtr alg(X509_ALGOR_new());
   if (!alg || !SetAlgorithm(alg.get(), oid) || !sk_X509_ALGOR_push(sign->md_algs, alg.get())) return false;
   alg.release();
   return true;
@@ -42,7 +42,7 @@ bool AddDigestAlgorithm(GM_SignData* sign, const char* oid) {
 
 bool AddCertificate(GM_SignData* sign, const BYTE* der, int len, X509** added) {
   const unsigned char* p = der;
-  sm2::X509Ptr cert(d2i_X509(nullptr, &p, len));
+  platform::X509Ptr cert(d2i_X509(nullptr, &p, len));
   if (!cert) return false;
   if (!sign->cert) sign->cert = sk_X509_new_null();
   if (!sign->cert || !sk_X509_push(sign->cert, cert.get())) return false;
@@ -53,7 +53,7 @@ bool AddCertificate(GM_SignData* sign, const BYTE* der, int len, X509** added) {
 bool AddSignerInfo(GM_SignData* sign, X509* cert, const char* digestOid, const BYTE* blob) {
   std::vector<BYTE> sigDer;
   if (EncodeGMSM2Signature(blob, sigDer) != 0) return false;
-  sm2::SignerInfoPtr si(PKCS7_SIGNER_INFO_new());
+  platform::Pkcs7SignerInfoPtr si(PKCS7_SIGNER_INFO_new());
   if (!si || !ASN1_INTEGER_set(si->version, 1)) return false;
   PKCS7_ISSUER_AND_SERIAL* ias = si->issuer_and_serial;
   if (!X509_NAME_set(&ias->issuer, X509_get_issuer_name(cert))) return false;
@@ -74,7 +74,7 @@ bool SetContent(GM_SM2P7Signature* message, const BYTE* data, int len, bool deta
   if (detached) {
     DropGMSignedContent(message, 1);
     // The content info still names its type; the data itself travels apart.
-    gm::ObjectPtr type = gm::MakeObject(gm::kOidData);
+    platform::Asn1ObjPtr type = gm::MakeObject(gm::kOidData);
     if (!type) return false;
     GM_ContentInfo* contents = message->sign->contents;
     ASN1_OBJECT_free(contents->type);

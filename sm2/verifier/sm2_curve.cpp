@@ -14,9 +14,9 @@ constexpr const char* kCurveHex[6] = {
     "FFFFFFFEFFFFFFFFFFFFFFFFFFFFFFFF7203DF6B21C6052B53BBF40939D54123",
 };
 
-sm2::BnPtr FromHex(const char* hex) {
+platform::BnPtr FromHex(const char* hex) {
   BIGNUM* bn = nullptr;
-  return sm2::BnPtr(BN_hex2bn(&bn, hex) == kSm2CurveBytes * 2 ? bn : nullptr);
+  return platform::BnPtr(BN_hex2bn(&bn, hex) == kSm2CurveBytes * 2 ? bn : nullptr);
 }
 
 bool ToBytes(const BIGNUM* bn, BYTE* out) { return BN_bn2binpad(bn, out, kSm2CurveBytes) == kSm2CurveBytes; }
@@ -27,8 +27,8 @@ bool ReadAffine(const Sm2Curve& curve, Sm2Point& pt, BN_CTX* ctx) {
 
 std::unique_ptr<Sm2Curve> MakeCurve() {
   auto curve = std::make_unique<Sm2Curve>();
-  sm2::BnCtxPtr ctx(BN_CTX_new());
-  sm2::BnPtr gx = FromHex(kCurveHex[3]), gy = FromHex(kCurveHex[4]);
+  platform::BnCtxPtr ctx(BN_CTX_new());
+  platform::BnPtr gx = FromHex(kCurveHex[3]), gy = FromHex(kCurveHex[4]);
   curve->p = FromHex(kCurveHex[0]);
   curve->a = FromHex(kCurveHex[1]);
   curve->b = FromHex(kCurveHex[2]);

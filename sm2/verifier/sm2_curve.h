@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/win32/types.h"
-#include "sm2/openssl_ptr.h"
+#include "platform/openssl/ossl_ptr.h"
 
 inline constexpr int kSm2CurveBits = 256;
 inline constexpr int kSm2CurveBytes = (kSm2CurveBits + 7) / 8;
@@ -11,14 +11,14 @@ inline constexpr int kSm2CurveBytes = (kSm2CurveBits + 7) / 8;
 // A point of the curve group with its affine coordinates, which every
 // operation below writes back.
 struct Sm2Point {
-  sm2::EcPointPtr point;
-  sm2::BnPtr x;
-  sm2::BnPtr y;
+  platform::EcPointPtr point;
+  platform::BnPtr x;
+  platform::BnPtr y;
 };
 
 struct Sm2Curve {
-  sm2::BnPtr p, a, b, n;
-  sm2::EcGroupPtr group;
+  platform::BnPtr p, a, b, n;
+  platform::EcGroupPtr group;
   Sm2Point g;
   // a, b, Gx and Gy as 32 big-endian bytes, as the user digest Z takes them.
   BYTE aBytes[kSm2CurveBytes], bBytes[kSm2CurveBytes], gxBytes[kSm2CurveBytes], gyBytes[kSm2CurveBytes];

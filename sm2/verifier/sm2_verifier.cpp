@@ -8,7 +8,7 @@ namespace {
 // The largest ID whose length in bits fits ENTL's two bytes.
 constexpr int kMaxIdLen = 0xFFFF / 8;
 
-sm2::BnPtr FromBytes(const BYTE* bytes, int len) { return sm2::BnPtr(BN_bin2bn(bytes, len, nullptr)); }
+platform::BnPtr FromBytes(const BYTE* bytes, int len) { return platform::BnPtr(BN_bin2bn(bytes, len, nullptr)); }
 
 // 1 <= v <= n - 1.
 bool InRange(const BIGNUM* v, const BIGNUM* n) { return !BN_is_zero(v) && BN_cmp(v, n) < 0; }
@@ -58,10 +58,10 @@ int Sm2Verifier::Check(Sm2VerifyRequest* req, const BYTE* digest, int digestLen)
   BN_CTX* ctx = ctx_.get();
   const BIGNUM* n = curve_->n.get();
 
-  sm2::BnPtr r = FromBytes(req->r, kSm2CurveBytes), s = FromBytes(req->s, kSm2CurveBytes);
+  platform::BnPtr r = FromBytes(req->r, kSm2CurveBytes), s = FromBytes(req->s, kSm2CurveBytes);
   if (!r || !s || !InRange(r.get(), n) || !InRange(s.get(), n)) return 0;
 
-  sm2::BnPtr px = FromBytes(req->x, kSm2CurveBytes), py = FromBytes(req->y, kSm2CurveBytes);
+  platform::BnPtr px = FromBytes(req->x, kSm2CurveBytes), py = FromBytes(req->y, kSm2CurveBytes);
   Sm2Point publicKey;
   if (!px || !py || !NewSm2Point(*curve_, publicKey) || !SetSm2Point(*curve_, publicKey, px.get(), py.get(), ctx)) {
     return 0;
@@ -73,15 +73,15 @@ int Sm2Verifier::Check(Sm2VerifyRequest* req, const BYTE* digest, int digestLen)
     digest = own;
     digestLen = kSm2CurveBytes;
   }
-  sm2::BnPtr e = FromBytes(digest, digestLen);
+  platform::BnPtr e = FromBytes(digest, digestLen);
 
-  sm2::BnPtr t(BN_new());
+  platform::BnPtr t(BN_new());
   if (!e || !t || BN_mod_add(t.get(), r.get(), s.get(), n, ctx) != 1 || BN_is_zero(t.get())) return 0;
 
   Sm2Point sum;
   if (!NewSm2Point(*curve_, sum) || !MulAddSm2Point(*curve_, sum, s.get(), publicKey, t.get(), ctx)) return 0;
 
-  sm2::BnPtr check(BN_new());
+  platform::BnPtr check(BN_new());
   if (!check || BN_mod_add(check.get(), e.get(), sum.x.get(), n, ctx) != 1) return 0;
   return BN_cmp(check.get(), r.get()) == 0 ? 1 : 0;
 }

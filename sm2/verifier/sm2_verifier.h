@@ -39,5 +39,5 @@ class Sm2Verifier {
   int Check(Sm2VerifyRequest* req, const BYTE* digest, int digestLen);
 
   const Sm2Curve* curve_;
-  sm2::BnCtxPtr ctx_;
+  platform::BnCtxPtr ctx_;
 };

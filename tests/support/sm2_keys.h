@@ -16,7 +16,7 @@
 namespace testsupport {
 
 
-using PkeyPtr = platform::OsslPtr<EVP_PKEY, EVP_PKEY_free>;
+using platform::PkeyPtr;
 
 inline constexpr char kSm2DefaultId[] = "1234567812345678";
 

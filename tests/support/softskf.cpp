@@ -116,8 +116,8 @@ void SoftSkfToken::WriteDeviceTable(const std::string& provider) const {
                 "\"PrvKeyDecrypt\",\"strSM2DLLname\":\"SoftSKF.dll\"}]}}]}");
 }
 
-Pkey Sm2Public(const ECCPUBLICKEYBLOB& blob) {
-  Pkey key = sm2::PublicKeyOfBlob(blob);
+PkeyPtr Sm2Public(const ECCPUBLICKEYBLOB& blob) {
+  PkeyPtr key = sm2::PublicKeyOfBlob(blob);
   Check(key != nullptr, "public key");
   return key;
 }

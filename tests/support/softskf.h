@@ -18,7 +18,7 @@
 namespace testsupport {
 
 
-using Pkey = platform::OsslPtr<EVP_PKEY, EVP_PKEY_free>;
+using platform::PkeyPtr;
 
 inline constexpr char kDevice[] = "SoftKey01";
 inline constexpr char kApplication[] = "SignApp";
@@ -53,7 +53,7 @@ class SoftSkfToken {
 };
 
 // OpenSSL side.
-Pkey Sm2Public(const ECCPUBLICKEYBLOB& blob);
+PkeyPtr Sm2Public(const ECCPUBLICKEYBLOB& blob);
 ECCPUBLICKEYBLOB BlobOf(EVP_PKEY* key);
 std::string PublicPem(EVP_PKEY* key);
 std::string PrivatePem(EVP_PKEY* key);

@@ -13,10 +13,7 @@ namespace cli {
 namespace {
 
 // A certificate file (PEM or DER) as Base64 of its DER; "" when it holds none.
-std::string CertBase64(const std::string& path) {
-  auto der = CertificateFile(path);
-  return der ? rsa::ToBase64(*der) : "";
-}
+std::string CertBase64(const std::string& path) { return CertificateFileBase64(path).value_or(""); }
 
 const std::vector<std::string> kValued = {"--text", "--in",  "--out",  "--dn",   "--sn",    "--signer",
                                           "--sig",  "--sig-file", "--cert", "--to", "--hash", "--cipher"};

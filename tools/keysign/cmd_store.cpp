@@ -13,6 +13,7 @@
 #include "platform/os/file_bytes.h"
 #include "platform/cryptoapi/key_containers.h"
 #include "platform/cryptoapi/store_import.h"
+#include "tools/keysign/cert_file.h"
 #include "tools/keysign/cli.h"
 
 namespace cli {
@@ -75,20 +76,17 @@ struct CertText {
 
 CertText Describe(const std::vector<uint8_t>& der) {
   CertText out{"(not a certificate)", ""};
-  const unsigned char* p = der.data();
-  X509* cert = d2i_X509(nullptr, &p, static_cast<long>(der.size()));
+  platform::X509Ptr cert = CertificateOfDer(der);
   if (!cert) return out;
-  if (BIO* bio = BIO_new(BIO_s_mem())) {
-    X509_NAME_print_ex(bio, X509_get_subject_name(cert), 0, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB);
+  if (platform::BioPtr bio{BIO_new(BIO_s_mem())}) {
+    X509_NAME_print_ex(bio.get(), X509_get_subject_name(cert.get()), 0, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB);
     char* data = nullptr;
-    const long n = BIO_get_mem_data(bio, &data);
+    const long n = BIO_get_mem_data(bio.get(), &data);
     out.subject.assign(data, static_cast<size_t>(n));
-    BIO_free(bio);
   }
-  const ASN1_INTEGER* serial = X509_get0_serialNumber(cert);
+  const ASN1_INTEGER* serial = X509_get0_serialNumber(cert.get());
   out.serial.resize(static_cast<size_t>(serial->length) * 2 + 1);
   out.serial.resize(static_cast<size_t>(BytesToHex(out.serial.data(), serial->data, serial->length)));
-  X509_free(cert);
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "codecs/base64.h"
+#include "tools/keysign/cert_file.h"
 #include "tools/keysign/cli.h"
 
 namespace cli {
@@ -60,11 +61,10 @@ std::optional<std::string> ReadPinFile(const std::string& path) {
 bool OpensslVerifiesSm2(const std::string& certB64, const std::string& data, const std::string& derSignature) {
   CBase64Coder coder;
   coder.Decode(certB64.c_str());
-  const unsigned char* p = coder.DecodedData();
-  std::unique_ptr<X509, decltype(&X509_free)> cert(d2i_X509(nullptr, &p, coder.DecodedLength()), X509_free);
+  platform::X509Ptr cert = CertificateOfDer(Bytes(coder.DecodedData(), coder.DecodedData() + coder.DecodedLength()));
   if (!cert) return false;
   EVP_PKEY* key = X509_get0_pubkey(cert.get());
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  platform::MdCtxPtr ctx(EVP_MD_CTX_new());
   EVP_PKEY_CTX* pctx = nullptr;
   static const char kId[] = "1234567812345678";
   return key && ctx && EVP_DigestVerifyInit(ctx.get(), &pctx, EVP_sm3(), nullptr, key) == 1 &&

@@ -1,14 +1,17 @@
-#include "platform/openssl/ossl.h"
+#include "platform/openssl/der_helpers.h"
 
 #include <openssl/objects.h>
 
 namespace platform {
 
 std::optional<std::string> OidText(const ASN1_OBJECT* obj) {
-  char text[128];
-  const int n = OBJ_obj2txt(text, sizeof text, obj, 1);
-  if (n <= 0 || n >= static_cast<int>(sizeof text)) return std::nullopt;
-  return std::string(text, static_cast<size_t>(n));
+  if (!obj) return std::nullopt;
+  const int n = OBJ_obj2txt(nullptr, 0, obj, 1);
+  if (n <= 0) return std::nullopt;
+  std::string text(static_cast<size_t>(n) + 1, '\0');
+  OBJ_obj2txt(text.data(), n + 1, obj, 1);
+  text.resize(static_cast<size_t>(n));
+  return text;
 }
 
 std::optional<std::vector<uint8_t>> Pkcs7Der(PKCS7* p7) {
