@@ -2,7 +2,7 @@
 #include "frame/export_guard.h"
 #include "frame/file_forms.h"
 #include "keysign.h"
-#include "rsa/export_text.h"
+#include "frame/export_args.h"
 #include "rsa/message_params.h"
 #include "rsa/my_store.h"
 #include "rsa/two_call.h"
@@ -10,8 +10,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-void Fail(int code) { frame::SetLastError(code); }
 
 int SignMessage(PCCERT_CONTEXT signer, std::span<const uint8_t> data, bool detached, Bytes& message) {
   rsa::SignPara para(signer);
@@ -24,21 +22,21 @@ int SignMessage(PCCERT_CONTEXT signer, std::span<const uint8_t> data, bool detac
 
 void SignText(const char* dn, const char* data, CertRecord* rec, CString& out, bool detached) {
   rsa::MyStoreSigner signer;
-  if (int rc = rsa::FindMyStoreSigner(rsa::Text(dn), rsa::Selector::kSubject, rec, signer)) return Fail(rc);
+  if (int rc = rsa::FindMyStoreSigner(frame::Text(dn), rsa::Selector::kSubject, rec, signer)) return frame::SetLastError(rc);
   Bytes message;
-  if (int rc = SignMessage(signer.cert.get(), rsa::BytesOf(rsa::Text(data)), detached, message)) return Fail(rc);
-  out = rsa::ToBase64(message);
+  if (int rc = SignMessage(signer.cert.get(), frame::BytesOf(frame::Text(data)), detached, message)) return frame::SetLastError(rc);
+  out = frame::ToBase64(message);
 }
 
 void SignFile(const char* dn, const char* inFile, CertRecord* rec, const char* outFile, CString& out, bool detached) {
   rsa::MyStoreSigner signer;
-  if (int rc = rsa::FindMyStoreSigner(rsa::Text(dn), rsa::Selector::kSubject, rec, signer)) return Fail(rc);
-  const std::string input = rsa::Text(inFile), output = rsa::Text(outFile);
+  if (int rc = rsa::FindMyStoreSigner(frame::Text(dn), rsa::Selector::kSubject, rec, signer)) return frame::SetLastError(rc);
+  const std::string input = frame::Text(inFile), output = frame::Text(outFile);
   Bytes data, message;
-  if (int rc = frame::ReadWholeFile(input, data)) return Fail(rc);
-  if (int rc = SignMessage(signer.cert.get(), data, detached, message)) return Fail(rc);
-  if (frame::SameFile(input, output)) return Fail(err::kOpenFile);
-  if (int rc = frame::WriteResultText(output, rsa::ToBase64(message), out)) return Fail(rc);
+  if (int rc = frame::ReadWholeFile(input, data)) return frame::SetLastError(rc);
+  if (int rc = SignMessage(signer.cert.get(), data, detached, message)) return frame::SetLastError(rc);
+  if (frame::SameFile(input, output)) return frame::SetLastError(err::kOpenFile);
+  if (int rc = frame::WriteResultText(output, frame::ToBase64(message), out)) return frame::SetLastError(rc);
   frame::SetLastError(0);
 }
 

@@ -2,8 +2,9 @@
 """Checks the include directions of the tree's folders.
 
 - Each library folder includes only its own layer and those below it:
-  platform < codecs, resources < frame < keys < certs < rsa, sm2, seals
-  < library; seals/ does not include sm2/.
+  platform/os < the other platform rooms, codecs, resources < frame < keys
+  < certs < rsa, sm2, seals < library; codecs/ use of the platform only
+  win32/, openssl/ and os/, and seals/ does not include sm2/.
 - platform/os/ (the static base library) includes only platform/os/.
 - devices/ include of the library only keys/abi/, platform/os/ and the
   header-only platform/openssl/ossl_ptr.h and legacy_lib_ctx.h.
@@ -17,11 +18,17 @@ import re
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-RANK = {"platform": 0, "codecs": 1, "resources": 1, "frame": 2, "keys": 3, "certs": 4,
+RANK = {"platform/os": 0, "platform/win32": 1, "platform/openssl": 1, "codecs": 1, "resources": 1,
+        "platform/cryptoapi": 1, "platform/ui": 1, "platform/gtk": 1, "frame": 2, "keys": 3, "certs": 4,
         "rsa": 5, "sm2": 5, "seals": 5, "library": 6}
 DEVICE_ALLOWED = ("devices/", "keys/abi/", "platform/os/", "platform/openssl/ossl_ptr.h",
                   "platform/openssl/legacy_lib_ctx.h", "keysign/")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+
+
+def layer(path):
+    parts = path.split("/")
+    return "/".join(parts[:2]) if parts[0] == "platform" and len(parts) > 2 else parts[0]
 
 
 def tool_headers():
@@ -37,11 +44,11 @@ def main():
         if path.suffix not in (".h", ".cpp") or "build" in path.relative_to(ROOT).parts[0]:
             continue
         rel = path.relative_to(ROOT).as_posix()
-        top = rel.split("/")[0]
+        top = layer(rel)
         for header in INCLUDE.findall(path.read_text(errors="replace")):
             if "/" not in header or header.startswith("keysign/"):
                 continue  # keysign.h, keysign/ records and system headers
-            target = header.split("/")[0]
+            target = layer(header)
             if top in RANK:
                 if target in ("tools", "tests", "bench", "fuzz", "devices"):
                     problems.append(f"{rel}: includes {header}")
@@ -49,6 +56,8 @@ def main():
                     problems.append(f"{rel}: includes {header} from a layer above")
                 elif top == "seals" and target == "sm2":
                     problems.append(f"{rel}: includes {header} (seals/ stands beside sm2/)")
+                elif top == "codecs" and target in ("platform/cryptoapi", "platform/ui", "platform/gtk"):
+                    problems.append(f"{rel}: includes {header} (codecs/ stand on the platform's base rooms)")
                 elif rel.startswith("platform/os/") and not header.startswith("platform/os/"):
                     problems.append(f"{rel}: includes {header} outside the base library")
             elif top == "devices":

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "codecs/base64.h"
 #include "platform/os/file_bytes.h"
 #include "platform/os/home.h"
 #include "platform/os/percent_text.h"
@@ -16,12 +17,12 @@ namespace {
 constexpr char kHeader[] = "keysign-store 1";
 
 std::string ToBase64(const std::vector<uint8_t>& der) {
-  std::string text(4 * ((der.size() + 2) / 3) + 1, '\0');
-  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), der.data(), static_cast<int>(der.size()));
-  text.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return text;
+  CBase64Coder coder;
+  coder.Encode(der.data(), static_cast<DWORD>(der.size()));
+  return std::string(coder.EncodedText(), coder.EncodedLength());
 }
 
+// Strict: a line whose certificate is not whole Base64 is no store line.
 std::optional<std::vector<uint8_t>> FromBase64(const std::string& text) {
   if (text.empty() || text.size() % 4 != 0) return std::nullopt;
   std::vector<uint8_t> der(text.size() / 4 * 3);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "codecs/base64.h"
+#include "frame/export_args.h"
 #include "sm2/gm/gm_message.h"
 #include "sm2/gm/gm_oid.h"
 #include "sm2/gm/gm_signature.h"
@@ -85,12 +86,6 @@ bool SetContent(GM_SM2P7Signature* message, const BYTE* data, int len, bool deta
   return NewGMDataContent(message) == 0 && ASN1_OCTET_STRING_set(message->sign->contents->data, data, len);
 }
 
-std::string Base64(const BYTE* bytes, size_t len) {
-  CBase64Coder coder;
-  coder.Encode(bytes, static_cast<DWORD>(len));
-  return std::string(coder.EncodedText(), coder.EncodedLength());
-}
-
 }  // namespace
 
 int BuildGMSignedData(const BYTE* data, int dataLen, BYTE detached, int digestChoice, const BYTE* cert,
@@ -112,7 +107,7 @@ int BuildGMSignedData(const BYTE* data, int dataLen, BYTE detached, int digestCh
   }
   std::vector<BYTE> der = gm::EncodeDer(message.get(), i2d_GM_SM2P7Signature);
   if (der.empty()) return kBuildFailed;
-  out = Base64(der.data(), der.size());
+  out = frame::ToBase64(der.data(), der.size());
   return 0;
 }
 
@@ -141,10 +136,10 @@ int ParseGMSignedData(const char* message, BYTE detached, CString& certOut, CStr
   if (!detached) {
     const ASN1_OCTET_STRING* data = sign->contents->data;
     if (!data) return -3;
-    content = Base64(ASN1_STRING_get0_data(data), static_cast<size_t>(ASN1_STRING_length(data)));
+    content = frame::ToBase64(ASN1_STRING_get0_data(data), static_cast<size_t>(ASN1_STRING_length(data)));
   }
-  certOut = Base64(certDer.data(), certDer.size());
-  signatureOut = Base64(blob, sizeof blob);
+  certOut = frame::ToBase64(certDer.data(), certDer.size());
+  signatureOut = frame::ToBase64(blob, sizeof blob);
   contentOut = content;
   if (digestChoice) {
     *digestChoice = gm::ObjectIs(signer->digest_alg->algorithm, gm::kOidSha1) ? kGMDigestSha1 : kGMDigestSm3;

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "frame/export_args.h"
 #include "frame/export_guard.h"
 #include "keysign.h"
 #include "platform/win32/module_state.h"
@@ -14,11 +15,6 @@ namespace {
 
 std::string CertText(const CertRecord* rec) {
   return std::string(rec->strCertBase64, strnlen(rec->strCertBase64, sizeof rec->strCertBase64));
-}
-
-int NoRecord() {
-  frame::SetLastError(err::kParam);
-  return -1;
 }
 
 void RememberPin(const SecretText& pin, const CertRecord* rec) {
@@ -43,7 +39,7 @@ extern "C" KEYSIGN_API int SM2SignInitForPIN(const char* pin, const char* dn, Ce
       frame::SetLastError(err::kEmptyPin);
       return -1;
     }
-    if (!rec) return NoRecord();
+    if (!rec) return frame::FailWith(err::kParam);
     g_skfSession.Close();
     if (ChooseSigningCertificate(dn, rec) != 0 || OpenSessionOnCertificate(*rec) != 0) return -1;
     const SecretText given(pin);
@@ -60,7 +56,7 @@ extern "C" KEYSIGN_API int SM2SignInitForPIN(const char* pin, const char* dn, Ce
 extern "C" KEYSIGN_API int SM2SignInit(const char* dn, CertRecord* rec) {
   return frame::GuardedExport(-1, [&] {
     platform::ModuleStateGuard state;
-    if (!rec) return NoRecord();
+    if (!rec) return frame::FailWith(err::kParam);
     g_skfSession.Close();
     if (ChooseSigningCertificate(dn, rec) != 0) return -1;
     return OpenSessionOnCertificate(*rec);
@@ -70,7 +66,7 @@ extern "C" KEYSIGN_API int SM2SignInit(const char* dn, CertRecord* rec) {
 extern "C" KEYSIGN_API int SM2SignLoginInit(const char* dn, CertRecord* rec) {
   return frame::GuardedExport(-1, [&] {
     platform::ModuleStateGuard state;
-    if (!rec) return NoRecord();
+    if (!rec) return frame::FailWith(err::kParam);
     g_skfSession.Close();
     if (ChooseSigningCertificate(dn, rec) != 0 || OpenSessionOnCertificate(*rec) != 0) return -1;
     SecretText pin;
@@ -94,7 +90,7 @@ extern "C" KEYSIGN_API int SM2SignLoginInit(const char* dn, CertRecord* rec) {
 extern "C" KEYSIGN_API int SM2DecryptInit(CertRecord* rec) {
   return frame::GuardedExport(-1, [&] {
     platform::ModuleStateGuard state;
-    if (!rec) return NoRecord();
+    if (!rec) return frame::FailWith(err::kParam);
     g_skfSession.Close();
     if (RequireCertificate(rec) != 0) return -1;
     return OpenSessionOnCertificate(*rec);

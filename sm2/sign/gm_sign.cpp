@@ -8,7 +8,7 @@
 #include "sm2/gm/gm_signed_data.h"
 #include "sm2/sign/session_sign.h"
 #include "keys/skf_session.h"
-#include "sm2/text_bytes.h"
+#include "frame/export_args.h"
 
 void SM2SignToP7(BYTE detached, const char* /*dn*/, const BYTE* data, int length, CertRecord* record, CString& out) {
   if (!g_skfSession.loaded()) return;
@@ -16,7 +16,7 @@ void SM2SignToP7(BYTE detached, const char* /*dn*/, const BYTE* data, int length
     frame::SetLastError(err::kParam);
     return;
   }
-  if (!data) data = TextBytes("");
+  if (!data) data = frame::TextBytes("");
   ECCSIGNATUREBLOB blob;
   if (SkfSessionSignData(data, static_cast<ULONG>(length), HashChoice::kBySetting, blob) != 0) return;
   const int digestChoice = g_hashAlgorithm == "SHA1SM2" ? kGMDigestSha1 : kGMDigestSm3;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "codecs/base64.h"
+#include "frame/export_args.h"
 #include "frame/last_error.h"
 #include "frame/settings.h"
 #include "sm2/session/pin_prompt.h"
@@ -11,20 +12,9 @@
 
 namespace {
 
-int Failed(int code) {
-  frame::SetLastError(code);
-  return -1;
-}
-
 bool UsesSha1(HashChoice choice) { return choice == HashChoice::kBySetting && g_hashAlgorithm == "SHA1SM2"; }
 
 }  // namespace
-
-std::string Base64Text(const void* data, size_t length) {
-  CBase64Coder coder;
-  coder.Encode(static_cast<const BYTE*>(data), static_cast<DWORD>(length));
-  return std::string(coder.EncodedText(), coder.EncodedLength());
-}
 
 int ExportSessionPublicKey(ECCPUBLICKEYBLOB& pub) {
   const SkfSession& s = g_skfSession;
@@ -32,7 +22,7 @@ int ExportSessionPublicKey(ECCPUBLICKEYBLOB& pub) {
   ULONG length = sizeof pub;
   if (!s.loaded() || !s.container ||
       s.fn().SKF_ExportPublicKey(s.container, s.signKeyFlag, reinterpret_cast<BYTE*>(&pub), &length) != SAR_OK) {
-    return Failed(err::kNoPublicKeyCert);
+    return frame::FailWith(err::kNoPublicKeyCert);
   }
   return 0;
 }
@@ -45,15 +35,15 @@ int SessionDigest::Begin(HashChoice choice) {
   ECCPUBLICKEYBLOB pub;
   if (ExportSessionPublicKey(pub) != 0) return -1;
   const SkfSession& s = g_skfSession;
-  if (!s.device) return Failed(err::kCreateHash);
-  if (!StartSkfDigest(s.fn(), s.device, UsesSha1(choice), pub, &hash_)) return Failed(err::kCreateHash);
+  if (!s.device) return frame::FailWith(err::kCreateHash);
+  if (!StartSkfDigest(s.fn(), s.device, UsesSha1(choice), pub, &hash_)) return frame::FailWith(err::kCreateHash);
   return 0;
 }
 
 int SessionDigest::Compute(const BYTE* data, ULONG length, std::vector<BYTE>& digest) {
   const SkfSession& s = g_skfSession;
-  if (!hash_ || !s.loaded()) return Failed(err::kBadHash);
-  return RunSkfDigest(s.fn(), hash_, data, length, digest) ? 0 : Failed(err::kBadHash);
+  if (!hash_ || !s.loaded()) return frame::FailWith(err::kBadHash);
+  return RunSkfDigest(s.fn(), hash_, data, length, digest) ? 0 : frame::FailWith(err::kBadHash);
 }
 
 int SkfSessionDigest(const BYTE* data, ULONG length, HashChoice choice, std::vector<BYTE>& digest) {
@@ -64,12 +54,12 @@ int SkfSessionDigest(const BYTE* data, ULONG length, HashChoice choice, std::vec
 
 int SkfSessionSign(const BYTE* digest, ULONG length, ECCSIGNATUREBLOB& blob) {
   std::memset(&blob, 0, sizeof blob);
-  if (!g_skfSession.loaded() || !g_skfSession.container) return Failed(err::kSign);
+  if (!g_skfSession.loaded() || !g_skfSession.container) return frame::FailWith(err::kSign);
   BYTE* in = const_cast<BYTE*>(digest);
   if (g_skfSession.fn().SKF_ECCSignData(g_skfSession.container, in, length, &blob) == SAR_OK) return 0;
   if (SM2ReverifySessionPin() != 0) return -1;
   if (g_skfSession.fn().SKF_ECCSignData(g_skfSession.container, in, length, &blob) != SAR_OK) {
-    return Failed(err::kSign);
+    return frame::FailWith(err::kSign);
   }
   return 0;
 }

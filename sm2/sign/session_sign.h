@@ -48,5 +48,3 @@ int SkfSessionSign(const BYTE* digest, ULONG length, ECCSIGNATUREBLOB& blob);
 // Digest by choice, then signature.
 int SkfSessionSignData(const BYTE* data, ULONG length, HashChoice choice, ECCSIGNATUREBLOB& blob);
 
-// Base64 text of bytes.
-std::string Base64Text(const void* data, size_t length);

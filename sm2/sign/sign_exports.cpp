@@ -10,20 +10,15 @@
 #include "keysign.h"
 #include "sm2/gm/gm_signature.h"
 #include "sm2/sign/session_sign.h"
-#include "sm2/text_bytes.h"
+#include "frame/export_args.h"
 
 namespace {
-
-int Failed(int code) {
-  frame::SetLastError(code);
-  return -1;
-}
 
 // Base64 of the DER GM_SM2Signature of a blob.
 int SignatureDerText(const ECCSIGNATUREBLOB& blob, std::string& text) {
   std::vector<BYTE> der;
-  if (EncodeGMSM2Signature(reinterpret_cast<const BYTE*>(&blob), der) != 0) return Failed(err::kSign);
-  text = Base64Text(der.data(), der.size());
+  if (EncodeGMSM2Signature(reinterpret_cast<const BYTE*>(&blob), der) != 0) return frame::FailWith(err::kSign);
+  text = frame::ToBase64(der.data(), der.size());
   return 0;
 }
 
@@ -35,7 +30,7 @@ int SignFile(const char* srcFile, ECCSIGNATUREBLOB& blob) {
     SessionDigest digest;
     if (digest.Begin(HashChoice::kBySetting) != 0) return -1;
     std::vector<uint8_t> bytes;
-    if (int code = frame::ReadWholeFile(srcFile ? srcFile : "", bytes); code != 0) return Failed(code);
+    if (int code = frame::ReadWholeFile(srcFile ? srcFile : "", bytes); code != 0) return frame::FailWith(code);
     if (digest.Compute(bytes.data(), static_cast<ULONG>(bytes.size()), hash) != 0) return -1;
   }
   return SkfSessionSign(hash.data(), static_cast<ULONG>(hash.size()), blob);
@@ -55,14 +50,14 @@ struct LogSession {
 extern "C" KEYSIGN_API void GetHash(const char* src, CString& out) {
   frame::GuardedExport([&] {
     std::vector<BYTE> digest;
-    if (SkfSessionDigest(TextBytes(src), TextLength(src), HashChoice::kSm3, digest) != 0) return;
-    out = Base64Text(digest.data(), digest.size());
+    if (SkfSessionDigest(frame::TextBytes(src), frame::TextLength(src), HashChoice::kSm3, digest) != 0) return;
+    out = frame::ToBase64(digest.data(), digest.size());
   });
 }
 
 extern "C" KEYSIGN_API int GetHashBYTE(const char* dn, const BYTE* data, int len, char* outB64, int* outLen) {
   return frame::GuardedExport(-1, [&] {
-    if (!data || !outLen || len < 0) return Failed(err::kParam);
+    if (!data || !outLen || len < 0) return frame::FailWith(err::kParam);
     CertRecord rec{};
     if (SM2SignInit(dn, &rec) != 0) return -1;
     std::vector<BYTE> digest;
@@ -70,7 +65,7 @@ extern "C" KEYSIGN_API int GetHashBYTE(const char* dn, const BYTE* data, int len
       SM2SignFinal();
       return -1;
     }
-    const std::string text = Base64Text(digest.data(), digest.size());
+    const std::string text = frame::ToBase64(digest.data(), digest.size());
     *outLen = static_cast<int>(text.size());
     if (outB64) std::memcpy(outB64, text.data(), text.size());
     SM2SignFinal();
@@ -81,8 +76,8 @@ extern "C" KEYSIGN_API int GetHashBYTE(const char* dn, const BYTE* data, int len
 extern "C" KEYSIGN_API void SM2Sign(const char* src, CString& out) {
   frame::GuardedExport([&] {
     ECCSIGNATUREBLOB blob;
-    if (SkfSessionSignData(TextBytes(src), TextLength(src), HashChoice::kBySetting, blob) != 0) return;
-    out = Base64Text(&blob, sizeof blob);
+    if (SkfSessionSignData(frame::TextBytes(src), frame::TextLength(src), HashChoice::kBySetting, blob) != 0) return;
+    out = frame::ToBase64(&blob, sizeof blob);
     frame::SetLastError(0);
   });
 }
@@ -91,9 +86,9 @@ extern "C" KEYSIGN_API void SM2SignEx(const char* srcFile, const char* outFile, 
   frame::GuardedExport([&] {
     ECCSIGNATUREBLOB blob;
     if (SignFile(srcFile, blob) != 0) return;
-    const std::string text = Base64Text(&blob, sizeof blob);
+    const std::string text = frame::ToBase64(&blob, sizeof blob);
     if (int code = frame::WriteResultText(outFile ? outFile : "", text, out); code != 0) {
-      Failed(code);
+      frame::FailWith(code);
       return;
     }
     frame::SetLastError(0);
@@ -105,7 +100,7 @@ extern "C" KEYSIGN_API void GMSM2Sign(const char* src, CString& out) {
     LogSession log(src);
     ECCSIGNATUREBLOB blob;
     std::string text;
-    if (SkfSessionSignData(TextBytes(src), TextLength(src), HashChoice::kBySetting, blob) != 0 ||
+    if (SkfSessionSignData(frame::TextBytes(src), frame::TextLength(src), HashChoice::kBySetting, blob) != 0 ||
         SignatureDerText(blob, text) != 0) {
       LogWrite(false, "GMSM2Sign", "FAILED  Result:%s.", out.GetString());
       return;
@@ -124,7 +119,7 @@ extern "C" KEYSIGN_API void GMSM2SignEx(const char* srcFile, const char* outFile
     if (outFile && *outFile) {
       CString ignored;
       if (int code = frame::WriteResultText(outFile, text, ignored); code != 0) {
-        Failed(code);
+        frame::FailWith(code);
         return;
       }
     }

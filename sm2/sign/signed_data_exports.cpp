@@ -9,7 +9,7 @@
 #include "keysign.h"
 #include "frame/file_inputs.h"
 #include "sm2/sign/gm_sign.h"
-#include "sm2/text_bytes.h"
+#include "frame/export_args.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ void SignTextLogged(const char* function, BYTE detached, const char* dn, const c
                     CString& out) {
   LogOpen("");
   LogWrite(true, function, "paramDN:%s,paramSrcData:%s.", dn ? dn : "", src ? src : "");
-  SM2SignToP7(detached, dn, TextBytes(src), static_cast<int>(TextLength(src)), record, out);
+  SM2SignToP7(detached, dn, frame::TextBytes(src), static_cast<int>(frame::TextLength(src)), record, out);
   LogWrite(false, function, "resBase64:%s result:%s.", record ? record->strCertBase64 : "", out.GetString());
   LogClose();
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "frame/export_args.h"
 #include "frame/settings.h"
 #include "keys/device_table.h"
 #include "keys/skf_library.h"

@@ -9,7 +9,7 @@
 #include "frame/file_inputs.h"
 #include "sm2/gm/gm_signed_data.h"
 #include "sm2/verify/signer_record.h"
-#include "sm2/text_bytes.h"
+#include "frame/export_args.h"
 #include "sm2/verify/verify_workers.h"
 
 namespace {
@@ -44,7 +44,7 @@ extern "C" KEYSIGN_API int SM2VerifyAttachSign(const char* messageB64, CertRecor
 }
 
 extern "C" KEYSIGN_API int SM2VerifyDetachSign(const char* messageB64, const char* src, CertRecord* signer) {
-  return frame::GuardedExport(-1, [&] { return VerifyMessage(messageB64, TextBytes(src), TextLength(src), signer); });
+  return frame::GuardedExport(-1, [&] { return VerifyMessage(messageB64, frame::TextBytes(src), frame::TextLength(src), signer); });
 }
 
 extern "C" KEYSIGN_API int SM2VerifyAttachSignEx(const char* messageFile, CertRecord* signer) {

@@ -6,7 +6,7 @@
 #include "platform/win32/module_state.h"
 #include "sm2/verify/device_verify.h"
 #include "frame/file_inputs.h"
-#include "sm2/text_bytes.h"
+#include "frame/export_args.h"
 #include "sm2/verify/verify_workers.h"
 
 namespace {
@@ -38,7 +38,7 @@ int ReadDataAndSignature(const char* dataFile, const char* signatureB64, const c
 extern "C" KEYSIGN_API int SM2VerifySign(const char* signatureB64, const char* src, const char* certB64) {
   return frame::GuardedExport(-1, [&] {
     return VerifySignatureOnKey(certB64, err::kEnumDevice, [&](std::vector<uint8_t>& data, std::string& signature) {
-      data.assign(TextBytes(src), TextBytes(src) + TextLength(src));
+      data.assign(frame::TextBytes(src), frame::TextBytes(src) + frame::TextLength(src));
       signature = signatureB64 ? signatureB64 : "";
       return 0;
     });
@@ -61,7 +61,7 @@ extern "C" KEYSIGN_API int SM2VerifySignEx(const char* signatureB64, const char*
 
 extern "C" KEYSIGN_API int GMSM2VerifySign(const char* signatureB64, const char* src, const char* certB64) {
   return frame::GuardedExport(-1, [&] {
-    return VerifyDer(signatureB64, TextBytes(src), TextLength(src), certB64);
+    return VerifyDer(signatureB64, frame::TextBytes(src), frame::TextLength(src), certB64);
   });
 }
 
@@ -74,6 +74,6 @@ extern "C" KEYSIGN_API int GMSM2VerifySignEx(const char* signatureB64, const cha
     if (int code = ReadDataAndSignature(dataFile, signatureB64, signatureFile, data, signature); code != 0) {
       return frame::FailWith(code);
     }
-    return VerifyDer(signature.c_str(), BytesOf(data), data.size(), certB64);
+    return VerifyDer(signature.c_str(), frame::DataOf(data), data.size(), certB64);
   });
 }

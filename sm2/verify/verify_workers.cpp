@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "codecs/base64.h"
+#include "frame/export_args.h"
 #include "frame/last_error.h"
 #include "sm2/verifier/sm2_verify.h"
 #include "sm2/gm/gm_signature.h"

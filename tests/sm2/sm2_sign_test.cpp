@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "codecs/base64.h"
+#include "frame/export_args.h"
 #include "frame/last_error.h"
 #include "frame/settings.h"
 #include "keysign.h"
@@ -226,7 +227,7 @@ TEST_F(Sm2SignTest, GmSignhashSignsTheGivenDigest) {
   std::vector<BYTE> digest;
   ASSERT_EQ(SkfSessionDigest(reinterpret_cast<const BYTE*>("abc"), 3, HashChoice::kSm3, digest), 0);
   CString out;
-  GMSM2Signhash(Base64Text(digest.data(), digest.size()).c_str(), out);
+  GMSM2Signhash(frame::ToBase64(digest.data(), digest.size()).c_str(), out);
   EXPECT_TRUE(OpensslVerifies("abc", FromBase64(out.str())));
 }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "keysign.h"
-#include "rsa/export_text.h"
+#include "frame/export_args.h"
 #include "tools/keysign/cli.h"
 #include "tools/keysign/cert_file.h"
 
