@@ -16,7 +16,6 @@ namespace {
 
 constexpr int kSignatureCert = 2;
 constexpr int kEncryptionCert = 1;
-constexpr char kSm3WithSm2Oid[] = "1.2.156.10197.1.501";
 // Buffers that the libraries write into.
 constexpr size_t kDevInfoBytes = 512;
 constexpr ULONG kContainerListBytes = 1024;
@@ -125,10 +124,9 @@ int EnumMyStoreCerts(std::vector<CertRecord>* out) {
        cert = CertEnumCertificatesInStore(store.get(), cert)) {
     const CString provider = CspNameOfCert(cert);
     if (provider.str().find("Microsoft") == std::string::npos) continue;
-    const char* sigAlg = cert->pCertInfo->SignatureAlgorithm.pszObjId;
-    const int certAlg = sigAlg && std::strcmp(sigAlg, kSm3WithSm2Oid) == 0 ? 2 : 1;
     CertRecord rec;
-    if (MakeRecord(cert->pbCertEncoded, cert->cbCertEncoded, KeyUsageClass(cert), certAlg, provider.str(), "", rec)) {
+    if (MakeRecord(cert->pbCertEncoded, cert->cbCertEncoded, KeyUsageClass(cert), CertAlgorithmClass(cert),
+                   provider.str(), "", rec)) {
       out->push_back(rec);
     }
   }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "certs/decoded_object.h"
+#include "codecs/gm_oids.h"
 #include "frame/last_error.h"
 #include "platform/os/codepage.h"
 #include "platform/openssl/der_tlv.h"
@@ -31,6 +32,11 @@ int KeyUsageClass(PCCERT_CONTEXT cert) {
     default:
       return -1;
   }
+}
+
+int CertAlgorithmClass(PCCERT_CONTEXT cert) {
+  const char* algorithm = cert && cert->pCertInfo ? cert->pCertInfo->SignatureAlgorithm.pszObjId : nullptr;
+  return algorithm && std::strcmp(algorithm, gm::kOidSm2WithSm3) == 0 ? 2 : 1;
 }
 
 CString CspNameOfCert(PCCERT_CONTEXT cert) {

@@ -11,6 +11,9 @@
 // at all give -1.
 int KeyUsageClass(PCCERT_CONTEXT cert);
 
+// 2 (SM2) for a certificate signed with SM2 and SM3, else 1 (RSA).
+int CertAlgorithmClass(PCCERT_CONTEXT cert);
+
 // The provider name of the certificate's key-provider property in GBK (at
 // most 259 bytes, cut at a character); "" without the property.
 CString CspNameOfCert(PCCERT_CONTEXT cert);

@@ -4,6 +4,9 @@
 #include "platform/win32/CString.h"
 #include "platform/cryptoapi/crypt_cert.h"
 
+inline constexpr char kOidCommonName[] = "2.5.4.3";
+inline constexpr char kOidEmail[] = "1.2.840.113549.1.9.1";
+
 // Value of the first RDN of the subject (issuer) whose first attribute has
 // exactly that OID; "" when none or when the name does not decode.
 CString SubjectAttribute(PCCERT_CONTEXT cert, const char* oid);

@@ -22,14 +22,6 @@ std::string SerialHex(const CRYPT_INTEGER_BLOB& serial) {
   return hex;
 }
 
-namespace {
-
-constexpr char kSm2WithSm3Oid[] = "1.2.156.10197.1.501";
-constexpr char kCommonNameOid[] = "2.5.4.3";
-constexpr char kEmailOid[] = "1.2.840.113549.1.9.1";
-
-}  // namespace
-
 void StoreText(char* field, size_t size, std::string_view text) {
   if (!field || size == 0) return;
   text = text.substr(0, std::min(text.find('\0'), text.size()));
@@ -69,28 +61,8 @@ void FillCertRecordFromBase64(CString certB64, CertRecord* rec) {
   // A cut serial number would be another serial number: one that does not
   // fit is left out.
   if (serial.size() < sizeof(rec->strCertSN)) StoreText(rec->strCertSN, serial);
-  StoreText(rec->strEmail, SubjectAttribute(cert.get(), kEmailOid).str());
+  StoreText(rec->strEmail, SubjectAttribute(cert.get(), kOidEmail).str());
   StoreText(rec->strIssuerDN, issuer.str());
   StoreText(rec->strValidFrom, LocalDateText(info->NotBefore).str());
   StoreText(rec->strValidTo, LocalDateText(info->NotAfter).str());
-}
-
-void FillSignerRecordFromCert(PCCERT_CONTEXT cert, CertRecord* rec) {
-  if (!cert || !rec) return;
-  const CERT_INFO* info = cert->pCertInfo;
-  const char* algorithm = info->SignatureAlgorithm.pszObjId;
-  const std::string serial = SerialHex(info->SerialNumber);
-  CBase64Coder coder;
-  coder.Encode(cert->pbCertEncoded, cert->cbCertEncoded);
-
-  rec->certType = KeyUsageClass(cert);
-  rec->certAlg = algorithm && std::strcmp(algorithm, kSm2WithSm3Oid) == 0 ? 2 : 1;
-  StoreText(rec->strCertDN, SubjectAttribute(cert, kCommonNameOid).str());
-  if (serial.size() < sizeof(rec->strCertSN)) StoreText(rec->strCertSN, serial);
-  StoreText(rec->strEmail, SubjectAttribute(cert, kEmailOid).str());
-  StoreText(rec->strIssuerDN, IssuerAttribute(cert, kCommonNameOid).str());
-  StoreCertBase64(rec, std::string_view(coder.EncodedText(), coder.EncodedLength()));
-  StoreText(rec->strValidFrom, LocalDateText(info->NotBefore).str());
-  StoreText(rec->strValidTo, LocalDateText(info->NotAfter).str());
-  StoreText(rec->strCSPname, CspNameOfCert(cert).str());
 }

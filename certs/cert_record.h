@@ -26,12 +26,6 @@ CString CertSerialFromBase64(CString certB64);
 // no certificate.
 void FillCertRecordFromBase64(CString certB64, CertRecord* rec);
 
-// Fills a zero-filled record with a verified signer's certificate: key-usage
-// class, algorithm (2 for an SM2-with-SM3 certificate, else 1), the common
-// names of subject and issuer, serial number, e-mail, Base64 text, local
-// validity dates and the key-provider name; strDevKeyID stays empty.
-void FillSignerRecordFromCert(PCCERT_CONTEXT cert, CertRecord* rec);
-
 // Stores text in a record field of `size` bytes with its NUL, cut after the
 // last whole character that fits.
 void StoreText(char* field, size_t size, std::string_view text);

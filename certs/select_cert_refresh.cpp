@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr char kSm2WithSm3[] = "1.2.156.10197.1.501";
 constexpr char kHaiTaiProvider[] = "QOVA-HaiTai Cryptographic Service Provider";
 
 }  // namespace
@@ -31,13 +30,12 @@ std::optional<CertRecord> StoreCertRecord(PCCERT_CONTEXT cert, int mode) {
   // record gives them; subject and issuer as their CN values.
   FillCertRecordFromBase64(rec.strCertBase64, &rec);
   rec.certType = certType;
-  const char* sigAlg = cert->pCertInfo->SignatureAlgorithm.pszObjId;
-  rec.certAlg = (sigAlg && std::strcmp(sigAlg, kSm2WithSm3) == 0) ? 2 : 1;
+  rec.certAlg = CertAlgorithmClass(cert);
   // In place of the whole DN texts, with nothing of them left behind.
   std::memset(rec.strCertDN, 0, sizeof rec.strCertDN);
   std::memset(rec.strIssuerDN, 0, sizeof rec.strIssuerDN);
-  StoreText(rec.strCertDN, SubjectAttribute(cert, "2.5.4.3").str());
-  StoreText(rec.strIssuerDN, IssuerAttribute(cert, "2.5.4.3").str());
+  StoreText(rec.strCertDN, SubjectAttribute(cert, kOidCommonName).str());
+  StoreText(rec.strIssuerDN, IssuerAttribute(cert, kOidCommonName).str());
   CString provider = CspNameOfCert(cert);
   if (provider.Find("HaiTai") >= 0) provider = kHaiTaiProvider;
   StoreText(rec.strCSPname, provider.str());

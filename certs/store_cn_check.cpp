@@ -10,7 +10,6 @@ namespace {
 constexpr int kFound = -1;
 constexpr int kNotFound = 0;
 constexpr int kNoStore = -2;
-constexpr const char* kCommonNameOid = "2.5.4.3";
 
 int FindCommonName(const CString& cn) {
   platform::CertStorePtr store(
@@ -20,7 +19,7 @@ int FindCommonName(const CString& cn) {
   if (cn.IsEmpty()) return kNotFound;
   for (PCCERT_CONTEXT cert = CertEnumCertificatesInStore(store.get(), nullptr); cert;
        cert = CertEnumCertificatesInStore(store.get(), cert)) {
-    if (SubjectAttribute(cert, kCommonNameOid) == cn) {
+    if (SubjectAttribute(cert, kOidCommonName) == cn) {
       CertFreeCertificateContext(cert);
       return kFound;
     }

@@ -2,20 +2,14 @@
 
 #include <cstring>
 
-namespace {
-
-// The default user ID of GM/T 0009, passed without a terminator.
-constexpr char kDefaultUserId[] = "1234567812345678";
-constexpr ULONG kDefaultUserIdLength = 16;
-
-}  // namespace
+#include "codecs/gm_oids.h"
 
 bool StartSkfDigest(const SkfFunctions& fn, DEVHANDLE device, bool sha1, ECCPUBLICKEYBLOB& pub, HANDLE* hash) {
   unsigned char id[64] = {};
-  std::memcpy(id, kDefaultUserId, kDefaultUserIdLength);
+  std::memcpy(id, gm::kSm2DefaultUserId, gm::kSm2DefaultUserIdLength);
   *hash = nullptr;
   const ULONG rv = sha1 ? fn.SKF_DigestInit(device, SGD_SHA1, nullptr, nullptr, 0, hash)
-                        : fn.SKF_DigestInit(device, SGD_SM3, &pub, id, kDefaultUserIdLength, hash);
+                        : fn.SKF_DigestInit(device, SGD_SM3, &pub, id, gm::kSm2DefaultUserIdLength, hash);
   if (rv == SAR_OK && *hash) return true;
   *hash = nullptr;
   return false;

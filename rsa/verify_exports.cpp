@@ -8,7 +8,7 @@
 #include "rsa/attached_content.h"
 #include "frame/export_args.h"
 #include "rsa/message_params.h"
-#include "rsa/signer_record.h"
+#include "certs/signer_record.h"
 #include "rsa/two_call.h"
 
 namespace {
@@ -25,7 +25,7 @@ int VerifyDetached(std::span<const uint8_t> sigText, std::span<const uint8_t> da
                                                       lengths, &cert);
   platform::CertContextPtr owned(cert);
   if (!ok || !cert) return frame::FailWith(err::kVerify);
-  rsa::FillSignerRecord(cert, signer);
+  FillSignerRecord(cert, signer);
   return 0;
 }
 
@@ -49,7 +49,7 @@ int VerifyAttached(std::span<const uint8_t> sigText, CertRecord* signer, Bytes& 
   platform::CertContextPtr owned(cert);
   if (!ok || !cert) return frame::FailWith(err::kVerify);
   content.resize(size);
-  rsa::FillSignerRecord(cert, signer);
+  FillSignerRecord(cert, signer);
   return 0;
 }
 

@@ -19,7 +19,7 @@ void SM2SignToP7(BYTE detached, const char* /*dn*/, const BYTE* data, int length
   if (!data) data = frame::TextBytes("");
   ECCSIGNATUREBLOB blob;
   if (SkfSessionSignData(data, static_cast<ULONG>(length), HashChoice::kBySetting, blob) != 0) return;
-  const int digestChoice = g_hashAlgorithm == "SHA1SM2" ? kGMDigestSha1 : kGMDigestSm3;
+  const int digestChoice = Sm2DigestIsSha1() ? kGMDigestSha1 : kGMDigestSm3;
   CBase64Coder cert;
   cert.Decode(reinterpret_cast<const BYTE*>(record->strCertBase64),
               static_cast<DWORD>(strnlen(record->strCertBase64, sizeof record->strCertBase64)));

@@ -12,7 +12,7 @@
 
 namespace {
 
-bool UsesSha1(HashChoice choice) { return choice == HashChoice::kBySetting && g_hashAlgorithm == "SHA1SM2"; }
+bool UsesSha1(HashChoice choice) { return choice == HashChoice::kBySetting && Sm2DigestIsSha1(); }
 
 }  // namespace
 

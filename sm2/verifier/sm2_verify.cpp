@@ -2,20 +2,19 @@
 
 #include <cstring>
 
+#include "codecs/gm_oids.h"
 #include "sm2/verifier/sm2_cert_key.h"
 #include "sm2/verifier/sm2_verifier.h"
 #include "sm2/gm/gm_signature.h"
 
 namespace {
 
-constexpr char kDefaultUserId[] = "1234567812345678";
-
 // The request for a blob and a certificate's key; false when the
 // certificate gives no key.
 bool Prepare(Sm2VerifyRequest& req, const BYTE* blob, const BYTE* certDer, DWORD certLen) {
   std::memset(&req, 0, sizeof req);
-  req.id = kDefaultUserId;
-  req.idLen = static_cast<int>(std::strlen(kDefaultUserId));
+  req.id = gm::kSm2DefaultUserId;
+  req.idLen = static_cast<int>(gm::kSm2DefaultUserIdLength);
   if (!blob || !ReadCertSm2PublicKey(certDer, certLen, req.x, req.y)) return false;
   std::memcpy(req.r, blob + kSm2BlobROffset, kSm2CurveBytes);
   std::memcpy(req.s, blob + kSm2BlobSOffset, kSm2CurveBytes);

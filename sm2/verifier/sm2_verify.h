@@ -5,7 +5,7 @@
 
 // 0 when the 128-byte signature blob (r and s right-aligned in two 64-byte
 // fields) is a valid SM2 signature of the message, with SM3 and the user ID
-// "1234567812345678", under the public key of the DER certificate; -1 in
+// gm::kSm2DefaultUserId, under the public key of the DER certificate; -1 in
 // every other case.  An empty message (length 0) is valid input.
 int SM2VerifyBlobWithCert(const BYTE* message, DWORD messageLen, const BYTE* blob, const BYTE* certDer,
                           DWORD certLen);

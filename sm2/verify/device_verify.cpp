@@ -88,7 +88,7 @@ int VerifySignatureOnKey(const char* certB64, int noKeyCode, const DeviceVerifyI
   if (Open(s, noKeyCode) != 0) return -1;
   ECCPUBLICKEYBLOB pub;
   if (PublicKeyBlob(certB64, pub) != 0) return -1;
-  if (!StartSkfDigest(s.lib.fn(), s.device, g_hashAlgorithm == "SHA1SM2", pub, &s.hash)) {
+  if (!StartSkfDigest(s.lib.fn(), s.device, Sm2DigestIsSha1(), pub, &s.hash)) {
     return frame::FailWith(err::kCreateHash);
   }
   std::vector<uint8_t> data;

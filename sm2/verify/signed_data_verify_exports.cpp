@@ -8,7 +8,7 @@
 #include "keysign.h"
 #include "frame/file_inputs.h"
 #include "sm2/gm/gm_signed_data.h"
-#include "sm2/verify/signer_record.h"
+#include "certs/signer_record.h"
 #include "frame/export_args.h"
 #include "sm2/verify/verify_workers.h"
 
@@ -34,7 +34,7 @@ int VerifyMessage(const char* message, const BYTE* detachedData, size_t detached
     length = decoded.DecodedLength();
   }
   if (SM2VerifyRawSignBase64(signature, data, static_cast<int>(length), cert, digestChoice) != 0) return -1;
-  return FillSignerRecordFromBase64(cert, signer);
+  return FillSignerRecordFromDer(frame::FromBase64(cert.GetString()), signer);
 }
 
 }  // namespace

@@ -16,7 +16,8 @@
 #include "platform/ui/scripted.h"
 #include "resources/resource.h"
 #include "sm2/gm/gm_signed_data.h"
-#include "sm2/verify/signer_record.h"
+#include "certs/signer_record.h"
+#include "frame/export_args.h"
 #include "keys/skf_session.h"
 #include "support/cert_maker.h"
 #include "support/demo_token.h"
@@ -378,7 +379,7 @@ TEST_P(SignerRecords, FieldsFromTheCertificate) {
 
   CertRecord rec;
   std::memset(&rec, 0x5A, sizeof rec);
-  ASSERT_EQ(FillSignerRecordFromBase64(CString(cert.Base64()), &rec), 0);
+  ASSERT_EQ(FillSignerRecordFromDer(frame::FromBase64(cert.Base64().c_str()), &rec), 0);
   EXPECT_EQ(rec.certType, c.certType);
   EXPECT_EQ(rec.certAlg, c.certAlg);
   EXPECT_EQ(Field(rec.strCertDN), Gbk(c.commonName).substr(0, 255));
@@ -407,11 +408,11 @@ TEST(SignerRecord, TextThatIsNoCertificateLeavesTheRecord) {
   CertRecord rec;
   std::memset(&rec, 0x5A, sizeof rec);
   for (const char* text : {"", "AAAA", "not base64 at all"}) {
-    EXPECT_EQ(FillSignerRecordFromBase64(CString(text), &rec), -1) << text;
+    EXPECT_EQ(FillSignerRecordFromDer(frame::FromBase64(text), &rec), -1) << text;
     EXPECT_EQ(rec.certType, 0x5A5A5A5A);
     EXPECT_EQ(static_cast<unsigned char>(rec.strCertDN[0]), 0x5A);
   }
-  EXPECT_EQ(FillSignerRecordFromBase64(CString(""), nullptr), -1);
+  EXPECT_EQ(FillSignerRecordFromDer({}, nullptr), -1);
 }
 
 }  // namespace

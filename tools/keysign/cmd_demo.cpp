@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "codecs/base64.h"
+#include "codecs/gm_oids.h"
 #include "frame/log.h"
 #include "platform/os/home.h"
 #include "sm2/gm/gm_signature.h"
@@ -100,8 +101,8 @@ int RunDemo(const Args& args) {
   std::printf("text: %s\n", kText);
   std::printf("SM2Sign (128-byte r||s, Base64): %s\n", raw.c_str());
   std::printf("GMSM2Sign (DER GM_SM2Signature, Base64): %s\n", der.c_str());
-  std::printf("OpenSSL SM2 (SM3, ID 1234567812345678) verifies SM2Sign: %s\n", rawOk ? "yes" : "NO");
-  std::printf("OpenSSL SM2 (SM3, ID 1234567812345678) verifies GMSM2Sign: %s\n", derOk ? "yes" : "NO");
+  std::printf("OpenSSL SM2 (SM3, ID %s) verifies SM2Sign: %s\n", gm::kSm2DefaultUserId, rawOk ? "yes" : "NO");
+  std::printf("OpenSSL SM2 (SM3, ID %s) verifies GMSM2Sign: %s\n", gm::kSm2DefaultUserId, derOk ? "yes" : "NO");
 
   // An attached GM/T 0010 signed-data message of the same text, checked by the library.
   r.message = true;

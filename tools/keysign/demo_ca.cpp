@@ -5,12 +5,12 @@
 #include <openssl/rand.h>
 #include <openssl/x509v3.h>
 
+#include "codecs/gm_oids.h"
 #include "keys/public_key_blob.h"
 
 namespace cli {
 namespace {
 
-constexpr char kUserId[] = "1234567812345678";
 constexpr long kValidDays = 825;
 
 platform::X509NamePtr Name(const std::string& commonName) {
@@ -56,7 +56,7 @@ bool Sign(X509* cert, EVP_PKEY* key) {
   platform::MdCtxPtr md(EVP_MD_CTX_new());
   EVP_PKEY_CTX* pctx = nullptr;
   return md && EVP_DigestSignInit(md.get(), &pctx, EVP_sm3(), nullptr, key) == 1 &&
-         EVP_PKEY_CTX_set1_id(pctx, kUserId, 16) > 0 && X509_sign_ctx(cert, md.get()) > 0;
+         EVP_PKEY_CTX_set1_id(pctx, gm::kSm2DefaultUserId, gm::kSm2DefaultUserIdLength) > 0 && X509_sign_ctx(cert, md.get()) > 0;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "codecs/base64.h"
+#include "codecs/gm_oids.h"
 #include "tools/keysign/cert_file.h"
 #include "tools/keysign/cli.h"
 
@@ -66,9 +67,8 @@ bool OpensslVerifiesSm2(const std::string& certB64, const std::string& data, con
   EVP_PKEY* key = X509_get0_pubkey(cert.get());
   platform::MdCtxPtr ctx(EVP_MD_CTX_new());
   EVP_PKEY_CTX* pctx = nullptr;
-  static const char kId[] = "1234567812345678";
   return key && ctx && EVP_DigestVerifyInit(ctx.get(), &pctx, EVP_sm3(), nullptr, key) == 1 &&
-         EVP_PKEY_CTX_set1_id(pctx, kId, 16) == 1 &&
+         EVP_PKEY_CTX_set1_id(pctx, gm::kSm2DefaultUserId, gm::kSm2DefaultUserIdLength) == 1 &&
          EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(derSignature.data()), derSignature.size(),
                           reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1;
 }
