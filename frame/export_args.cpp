@@ -17,8 +17,12 @@ std::vector<uint8_t> FromBase64(std::span<const uint8_t> text) {
   return std::vector<uint8_t>(coder.DecodedData(), coder.DecodedData() + coder.DecodedLength());
 }
 
+void StoreCode(int code) {
+  if (code != err::kNoCode) SetLastError(code);
+}
+
 int FailWith(int code) {
-  SetLastError(code);
+  StoreCode(code);
   return -1;
 }
 

@@ -40,8 +40,10 @@ inline std::string ToBase64(std::span<const uint8_t> bytes) { return ToBase64(by
 std::vector<uint8_t> FromBase64(std::span<const uint8_t> text);
 inline std::vector<uint8_t> FromBase64(const char* text) { return FromBase64(BytesOf(Text(text))); }
 
-// Stores code as the last-error code and returns -1, the failure result of
-// most exports.
+// Stores a worker's failure code as the last-error code; err::kNoCode
+// stores nothing.
+void StoreCode(int code);
+// StoreCode, then -1: the failure result of most exports.
 int FailWith(int code);
 
 }  // namespace frame

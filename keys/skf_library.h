@@ -8,10 +8,10 @@
 //                        {SkfFn::SKF_EnumDev, SkfFn::SKF_ConnectDev});
 //   if (r == SkfLoad::kNotLoaded) ...      // no such library (or a refused name)
 //   if (r == SkfLoad::kMissingFunction) ... // lib.missing() names the first gap
-//   std::vector<std::string> devices;
-//   if (!ListSkfNames([&](LPSTR b, ULONG* n) { return lib.fn().SKF_EnumDev(TRUE, b, n); }, devices)) ...
-//   DEVHANDLE dev = nullptr;
-//   lib.fn().SKF_ConnectDev(devices[0].data(), &dev);
+//   lib.fn().SKF_EnumDev(TRUE, nullptr, &size);   // every SKF function by its name
+//
+// The walk over devices, applications and containers with owning handles
+// is keys/skf_walk.h.
 //
 // - Load goes through LoadLibraryA (platform/win32/module.h), so names resolve in
 //   the device-library directory only and names with a path are refused.

@@ -1,12 +1,16 @@
 #include "keys/skf_session.h"
 
 void SkfSession::CloseHandles() {
-  if (container) fn().SKF_CloseContainer(container);
-  container = nullptr;
-  if (application) fn().SKF_CloseApplication(application);
-  application = nullptr;
-  if (device) fn().SKF_DisConnectDev(device);
-  device = nullptr;
+  container.reset();
+  application.reset();
+  device.reset();
+}
+
+void SkfSession::Take(SkfPlace& at) {
+  CloseHandles();
+  device = std::move(at.device);
+  application = std::move(at.application);
+  container = std::move(at.container);
 }
 
 void SkfSession::Close() {

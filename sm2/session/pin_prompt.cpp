@@ -1,7 +1,7 @@
 #include "sm2/session/pin_prompt.h"
 
 #include "frame/input_pin_dlg.h"
-#include "frame/last_error.h"
+#include "frame/error_codes.h"
 #include "platform/win32/module.h"
 #include "platform/win32/module_state.h"
 #include "keys/skf_session.h"
@@ -21,29 +21,27 @@ ULONG VerifyUserPin(SKF_VerifyPIN_Fn verify, HAPPLICATION application, const Sec
   return verify(application, USER_TYPE, SkfText(pin.str()), retries);
 }
 
-int SM2ReverifySessionPin() {
+int SM2ReverifySessionPin(SkfSession& session) {
   platform::ModuleStateGuard state;
-  SkfSession& s = g_skfSession;
-  if (!s.loaded() || !s.application) return -1;
+  if (!session.loaded() || !session.application) return err::kNoCode;
   SecretText pin;
   ULONG retries = 0;
-  if (!AskPinInDialog(pin) || VerifyUserPin(s.fn().SKF_VerifyPIN, s.application, pin, &retries) != SAR_OK) {
-    s.Close();
-    frame::SetLastError(err::kVerifyPin);
-    return -1;
+  if (!AskPinInDialog(pin) ||
+      VerifyUserPin(session.fn().SKF_VerifyPIN, session.application.get(), pin, &retries) != SAR_OK) {
+    session.Close();
+    return err::kVerifyPin;
   }
   return 0;
 }
 
 int SM2VerifyPinByDialog(HAPPLICATION application, HMODULE library) {
   platform::ModuleStateGuard state;
-  if (!application || !library) return -1;
+  if (!application || !library) return err::kNoCode;
   auto verify = platform::GetProc<SKF_VerifyPIN_Fn>(library, "SKF_VerifyPIN");
   SecretText pin;
   ULONG retries = 0;
   if (!verify || !AskPinInDialog(pin) || VerifyUserPin(verify, application, pin, &retries) != SAR_OK) {
-    frame::SetLastError(err::kVerifyPin);
-    return -1;
+    return err::kVerifyPin;
   }
   return 0;
 }

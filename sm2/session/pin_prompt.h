@@ -1,8 +1,8 @@
-// The PIN prompts of the SKF session, in the PIN dialog.
+// The PIN prompts of the SKF sessions, in the PIN dialog.
 #pragma once
 
-#include "keys/abi/skf_types.h"
 #include "frame/secret_text.h"
+#include "keys/skf_session.h"
 
 // Runs the PIN dialog modally without a parent; true with the PIN entered
 // when it ended with OK.
@@ -13,11 +13,10 @@ ULONG VerifyUserPin(SKF_VerifyPIN_Fn verify, HAPPLICATION application, const Sec
 
 // After a failed key operation: asks for the PIN (every time, also with a
 // PIN cached) and verifies it on the session's application.  0 when the key
-// accepted it; -1 otherwise: without a session (no code), or with the
-// session closed and -10101049 when the dialog is declined or the PIN
-// rejected.
-int SM2ReverifySessionPin();
+// accepted it; err::kNoCode without a session (no dialog); err::kVerifyPin,
+// with the session closed, when the dialog is declined or the PIN rejected.
+int SM2ReverifySessionPin(SkfSession& session);
 
 // The same on an application of the caller's own, verified through the
-// given library; closes nothing.  -1 without a code when either is 0.
+// given library; closes nothing.  err::kNoCode when either is 0.
 int SM2VerifyPinByDialog(HAPPLICATION application, HMODULE library);

@@ -1,33 +1,38 @@
 // The exports that open and close the SkfSession.
-#include <cstring>
 #include <string>
 
 #include "frame/export_args.h"
 #include "frame/export_guard.h"
+#include "keys/skf_session.h"
 #include "keysign.h"
 #include "platform/win32/module_state.h"
 #include "sm2/session/pin_prompt.h"
 #include "sm2/session/session_open.h"
 #include "sm2/session/sign_cert_choice.h"
-#include "keys/skf_session.h"
 
 namespace {
 
-std::string CertText(const CertRecord* rec) {
-  return std::string(rec->strCertBase64, strnlen(rec->strCertBase64, sizeof rec->strCertBase64));
+// The certificate of the caller's choice, then the session on its
+// container: 0 or the code.
+int OpenOnChosenCertificate(const char* dn, CertRecord* rec) {
+  if (int code = ChooseSigningCertificate(dn, rec)) return code;
+  return OpenSessionOnCertificate(g_skfSession, *rec);
 }
 
 void RememberPin(const SecretText& pin, const CertRecord* rec) {
   g_cachedPin.Assign(pin.str());
-  g_cachedPinCert = CertText(rec);
+  g_cachedPinCert = frame::FieldText(rec->strCertBase64);
 }
 
 // A PIN the key rejected: the cache goes, and so does the session.
-void RejectedPin() {
+void ForgetRejectedPin() {
   g_cachedPin.Clear();
   g_cachedPinCert.Empty();
   g_skfSession.Close();
-  frame::SetLastError(err::kVerifyPin);
+}
+
+ULONG VerifySessionPin(const SecretText& pin, ULONG* retries) {
+  return VerifyUserPin(g_skfSession.fn().SKF_VerifyPIN, g_skfSession.application.get(), pin, retries);
 }
 
 }  // namespace
@@ -35,17 +40,15 @@ void RejectedPin() {
 extern "C" KEYSIGN_API int SM2SignInitForPIN(const char* pin, const char* dn, CertRecord* rec) {
   return frame::GuardedExport(-1, [&] {
     platform::ModuleStateGuard state;
-    if (!pin || !*pin) {
-      frame::SetLastError(err::kEmptyPin);
-      return -1;
-    }
+    if (frame::TextEmpty(pin)) return frame::FailWith(err::kEmptyPin);
     if (!rec) return frame::FailWith(err::kParam);
     g_skfSession.Close();
-    if (ChooseSigningCertificate(dn, rec) != 0 || OpenSessionOnCertificate(*rec) != 0) return -1;
+    if (int code = OpenOnChosenCertificate(dn, rec)) return frame::FailWith(code);
     const SecretText given(pin);
     ULONG retries = 0;
-    if (VerifyUserPin(g_skfSession.fn().SKF_VerifyPIN, g_skfSession.application, given, &retries) != SAR_OK) {
-      RejectedPin();
+    if (VerifySessionPin(given, &retries) != SAR_OK) {
+      ForgetRejectedPin();
+      frame::SetLastError(err::kVerifyPin);
       return retries != 0 ? static_cast<int>(retries) : -2;
     }
     RememberPin(given, rec);
@@ -58,8 +61,8 @@ extern "C" KEYSIGN_API int SM2SignInit(const char* dn, CertRecord* rec) {
     platform::ModuleStateGuard state;
     if (!rec) return frame::FailWith(err::kParam);
     g_skfSession.Close();
-    if (ChooseSigningCertificate(dn, rec) != 0) return -1;
-    return OpenSessionOnCertificate(*rec);
+    if (int code = OpenOnChosenCertificate(dn, rec)) return frame::FailWith(code);
+    return 0;
   });
 }
 
@@ -68,19 +71,19 @@ extern "C" KEYSIGN_API int SM2SignLoginInit(const char* dn, CertRecord* rec) {
     platform::ModuleStateGuard state;
     if (!rec) return frame::FailWith(err::kParam);
     g_skfSession.Close();
-    if (ChooseSigningCertificate(dn, rec) != 0 || OpenSessionOnCertificate(*rec) != 0) return -1;
+    if (int code = OpenOnChosenCertificate(dn, rec)) return frame::FailWith(code);
     SecretText pin;
-    if (!g_cachedPinCert.IsEmpty() && g_cachedPinCert.str() == CertText(rec) && !g_cachedPin.IsEmpty()) {
+    if (!g_cachedPinCert.IsEmpty() && g_cachedPinCert.str() == frame::FieldText(rec->strCertBase64) &&
+        !g_cachedPin.IsEmpty()) {
       pin.Assign(g_cachedPin.str());
     } else if (!AskPinInDialog(pin)) {
       g_skfSession.Close();
-      frame::SetLastError(err::kVerifyPin);
-      return -1;
+      return frame::FailWith(err::kVerifyPin);
     }
     ULONG retries = 0;
-    if (VerifyUserPin(g_skfSession.fn().SKF_VerifyPIN, g_skfSession.application, pin, &retries) != SAR_OK) {
-      RejectedPin();
-      return -1;
+    if (VerifySessionPin(pin, &retries) != SAR_OK) {
+      ForgetRejectedPin();
+      return frame::FailWith(err::kVerifyPin);
     }
     RememberPin(pin, rec);
     return 0;
@@ -92,8 +95,9 @@ extern "C" KEYSIGN_API int SM2DecryptInit(CertRecord* rec) {
     platform::ModuleStateGuard state;
     if (!rec) return frame::FailWith(err::kParam);
     g_skfSession.Close();
-    if (RequireCertificate(rec) != 0) return -1;
-    return OpenSessionOnCertificate(*rec);
+    if (int code = RequireCertificate(rec)) return frame::FailWith(code);
+    if (int code = OpenSessionOnCertificate(g_skfSession, *rec)) return frame::FailWith(code);
+    return 0;
   });
 }
 
@@ -101,7 +105,8 @@ extern "C" KEYSIGN_API int SM2EncryptInit(void) {
   return frame::GuardedExport(-1, [&] {
     platform::ModuleStateGuard state;
     g_skfSession.Close();
-    return OpenSessionOnFirstEccContainer();
+    if (int code = OpenSessionOnFirstEccContainer(g_skfSession)) return frame::FailWith(code);
+    return 0;
   });
 }
 

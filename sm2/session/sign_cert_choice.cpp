@@ -3,13 +3,9 @@
 #include <cstring>
 
 #include "certs/cert_choice.h"
-#include "frame/last_error.h"
+#include "frame/error_codes.h"
 
-int RequireCertificate(const CertRecord* rec) {
-  if (rec->strCertBase64[0] != '\0') return 0;
-  frame::SetLastError(err::kCertNotFound);
-  return -1;
-}
+int RequireCertificate(const CertRecord* rec) { return rec->strCertBase64[0] != '\0' ? 0 : err::kCertNotFound; }
 
 int ChooseSigningCertificate(const char* dn, CertRecord* rec) {
   if (dn && *dn) {

@@ -6,8 +6,8 @@
 // With a non-empty dn the record is zero-filled and filled by the silent
 // chooser with the SM2 signing certificate of that subject; with an empty
 // dn it is taken as the caller filled it.  0 when the record then holds a
-// certificate, else -1 with -10101018.
+// certificate, else err::kCertNotFound.
 int ChooseSigningCertificate(const char* dn, CertRecord* rec);
 
-// 0 when rec holds a certificate, else -1 with -10101018.
+// 0 when rec holds a certificate, else err::kCertNotFound.
 int RequireCertificate(const CertRecord* rec);

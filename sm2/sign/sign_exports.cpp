@@ -3,21 +3,20 @@
 #include <string>
 #include <vector>
 
-#include "codecs/base64.h"
+#include "frame/export_args.h"
 #include "frame/export_guard.h"
-#include "frame/log.h"
 #include "frame/file_forms.h"
+#include "frame/log.h"
 #include "keysign.h"
 #include "sm2/gm/gm_signature.h"
 #include "sm2/sign/session_sign.h"
-#include "frame/export_args.h"
 
 namespace {
 
-// Base64 of the DER GM_SM2Signature of a blob.
+// Base64 of the DER GM_SM2Signature of a blob: 0 or err::kSign.
 int SignatureDerText(const ECCSIGNATUREBLOB& blob, std::string& text) {
   std::vector<BYTE> der;
-  if (EncodeGMSM2Signature(reinterpret_cast<const BYTE*>(&blob), der) != 0) return frame::FailWith(err::kSign);
+  if (EncodeGMSM2Signature(reinterpret_cast<const BYTE*>(&blob), der) != 0) return err::kSign;
   text = frame::ToBase64(der.data(), der.size());
   return 0;
 }
@@ -27,13 +26,25 @@ int SignFile(const char* srcFile, ECCSIGNATUREBLOB& blob) {
   std::vector<BYTE> hash;
   {
     // Closed before the signature: a declined PIN prompt closes the session.
-    SessionDigest digest;
-    if (digest.Begin(HashChoice::kBySetting) != 0) return -1;
+    SessionDigest digest(g_skfSession);
+    if (int code = digest.Begin(HashChoice::kBySetting)) return code;
     std::vector<uint8_t> bytes;
-    if (int code = frame::ReadWholeFile(srcFile ? srcFile : "", bytes); code != 0) return frame::FailWith(code);
-    if (digest.Compute(bytes.data(), static_cast<ULONG>(bytes.size()), hash) != 0) return -1;
+    if (int code = frame::ReadWholeFile(frame::Text(srcFile), bytes)) return code;
+    if (int code = digest.Compute(bytes.data(), static_cast<ULONG>(bytes.size()), hash)) return code;
   }
-  return SkfSessionSign(hash.data(), static_cast<ULONG>(hash.size()), blob);
+  return SkfSessionSign(g_skfSession, hash.data(), static_cast<ULONG>(hash.size()), blob);
+}
+
+// The raw or DER signature of a text: 0 or the code.
+int SignText(const char* src, bool der, std::string& text) {
+  ECCSIGNATUREBLOB blob;
+  if (int code = SkfSessionSignData(g_skfSession, frame::TextBytes(src), frame::TextLength(src),
+                                    HashChoice::kBySetting, blob)) {
+    return code;
+  }
+  if (der) return SignatureDerText(blob, text);
+  text = frame::ToBase64(&blob, sizeof blob);
+  return 0;
 }
 
 // The log session of GMSM2Sign, closed on every path.
@@ -50,7 +61,10 @@ struct LogSession {
 extern "C" KEYSIGN_API void GetHash(const char* src, CString& out) {
   frame::GuardedExport([&] {
     std::vector<BYTE> digest;
-    if (SkfSessionDigest(frame::TextBytes(src), frame::TextLength(src), HashChoice::kSm3, digest) != 0) return;
+    if (int code = SkfSessionDigest(g_skfSession, frame::TextBytes(src), frame::TextLength(src), HashChoice::kSm3,
+                                    digest)) {
+      return frame::StoreCode(code);
+    }
     out = frame::ToBase64(digest.data(), digest.size());
   });
 }
@@ -61,9 +75,9 @@ extern "C" KEYSIGN_API int GetHashBYTE(const char* dn, const BYTE* data, int len
     CertRecord rec{};
     if (SM2SignInit(dn, &rec) != 0) return -1;
     std::vector<BYTE> digest;
-    if (SkfSessionDigest(data, static_cast<ULONG>(len), HashChoice::kSm3, digest) != 0) {
+    if (int code = SkfSessionDigest(g_skfSession, data, static_cast<ULONG>(len), HashChoice::kSm3, digest)) {
       SM2SignFinal();
-      return -1;
+      return frame::FailWith(code);
     }
     const std::string text = frame::ToBase64(digest.data(), digest.size());
     *outLen = static_cast<int>(text.size());
@@ -75,9 +89,9 @@ extern "C" KEYSIGN_API int GetHashBYTE(const char* dn, const BYTE* data, int len
 
 extern "C" KEYSIGN_API void SM2Sign(const char* src, CString& out) {
   frame::GuardedExport([&] {
-    ECCSIGNATUREBLOB blob;
-    if (SkfSessionSignData(frame::TextBytes(src), frame::TextLength(src), HashChoice::kBySetting, blob) != 0) return;
-    out = frame::ToBase64(&blob, sizeof blob);
+    std::string text;
+    if (int code = SignText(src, false, text)) return frame::StoreCode(code);
+    out = text;
     frame::SetLastError(0);
   });
 }
@@ -85,12 +99,9 @@ extern "C" KEYSIGN_API void SM2Sign(const char* src, CString& out) {
 extern "C" KEYSIGN_API void SM2SignEx(const char* srcFile, const char* outFile, CString& out) {
   frame::GuardedExport([&] {
     ECCSIGNATUREBLOB blob;
-    if (SignFile(srcFile, blob) != 0) return;
+    if (int code = SignFile(srcFile, blob)) return frame::StoreCode(code);
     const std::string text = frame::ToBase64(&blob, sizeof blob);
-    if (int code = frame::WriteResultText(outFile ? outFile : "", text, out); code != 0) {
-      frame::FailWith(code);
-      return;
-    }
+    if (int code = frame::WriteResultText(frame::Text(outFile), text, out)) return frame::StoreCode(code);
     frame::SetLastError(0);
   });
 }
@@ -98,10 +109,9 @@ extern "C" KEYSIGN_API void SM2SignEx(const char* srcFile, const char* outFile, 
 extern "C" KEYSIGN_API void GMSM2Sign(const char* src, CString& out) {
   frame::GuardedExport([&] {
     LogSession log(src);
-    ECCSIGNATUREBLOB blob;
     std::string text;
-    if (SkfSessionSignData(frame::TextBytes(src), frame::TextLength(src), HashChoice::kBySetting, blob) != 0 ||
-        SignatureDerText(blob, text) != 0) {
+    if (int code = SignText(src, true, text)) {
+      frame::StoreCode(code);
       LogWrite(false, "GMSM2Sign", "FAILED  Result:%s.", out.GetString());
       return;
     }
@@ -114,14 +124,12 @@ extern "C" KEYSIGN_API void GMSM2SignEx(const char* srcFile, const char* outFile
   frame::GuardedExport([&] {
     ECCSIGNATUREBLOB blob;
     std::string text;
-    if (SignFile(srcFile, blob) != 0 || SignatureDerText(blob, text) != 0) return;
+    if (int code = SignFile(srcFile, blob)) return frame::StoreCode(code);
+    if (int code = SignatureDerText(blob, text)) return frame::StoreCode(code);
     out = text;
-    if (outFile && *outFile) {
+    if (!frame::TextEmpty(outFile)) {
       CString ignored;
-      if (int code = frame::WriteResultText(outFile, text, ignored); code != 0) {
-        frame::FailWith(code);
-        return;
-      }
+      if (int code = frame::WriteResultText(outFile, text, ignored)) return frame::StoreCode(code);
     }
     frame::SetLastError(0);
   });
@@ -131,13 +139,13 @@ extern "C" KEYSIGN_API void GMSM2Signhash(const char* hashB64, CString& out) {
   frame::GuardedExport([&] {
     ECCSIGNATUREBLOB blob;
     ECCPUBLICKEYBLOB pub;
-    if (ExportSessionPublicKey(pub) != 0) return;
-    CBase64Coder coder;
-    coder.Decode(hashB64 ? hashB64 : "");
+    if (int code = ExportSessionPublicKey(g_skfSession, pub)) return frame::StoreCode(code);
+    const std::vector<uint8_t> hash = frame::FromBase64(hashB64);
     std::string text;
-    if (SkfSessionSign(coder.DecodedData(), coder.DecodedLength(), blob) != 0 || SignatureDerText(blob, text) != 0) {
-      return;
+    if (int code = SkfSessionSign(g_skfSession, frame::DataOf(hash), static_cast<ULONG>(hash.size()), blob)) {
+      return frame::StoreCode(code);
     }
+    if (int code = SignatureDerText(blob, text)) return frame::StoreCode(code);
     out = text;
   });
 }

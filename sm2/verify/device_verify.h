@@ -14,9 +14,9 @@
 using DeviceVerifyInput = std::function<int(std::vector<uint8_t>& data, std::string& signatureB64)>;
 
 // The device digests the data (SM3 with the certificate's key and the
-// default user ID, or SHA-1 under the "SHA1SM2" setting) and verifies the
-// signature with the certificate's key; a refusal asks for the user PIN
-// once and verifies again.  0, or -1 with the last-error code set; with no
-// library that sees a key, noKeyCode.  The current decryption function name
-// is left as it was.
+// default user ID, or SHA-1 by Sm2DigestIsSha1) and verifies the signature
+// with the certificate's key; a refusal asks for the user PIN once and
+// verifies again.  0, or the code of the failure (err::kVerify for a
+// signature the key refuses); with no library that sees a key, noKeyCode.
+// The current decryption function name is left as it was.
 int VerifySignatureOnKey(const char* certB64, int noKeyCode, const DeviceVerifyInput& input);

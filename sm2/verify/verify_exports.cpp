@@ -1,27 +1,23 @@
 // The exports that check SM2 signatures: on a key (raw blob) and in
 // software (DER GM_SM2Signature).
-#include "codecs/base64.h"
+#include "frame/export_args.h"
 #include "frame/export_guard.h"
+#include "frame/file_inputs.h"
 #include "keysign.h"
 #include "platform/win32/module_state.h"
 #include "sm2/verify/device_verify.h"
-#include "frame/file_inputs.h"
-#include "frame/export_args.h"
 #include "sm2/verify/verify_workers.h"
 
 namespace {
 
-// The software check of a Base64 DER signature over data.
+// The software check of a Base64 DER signature over data: 0 or
+// err::kVerify.
 int VerifyDer(const char* signatureB64, const BYTE* data, size_t length, const char* certB64) {
-  CBase64Coder cert, signature;
-  cert.Decode(certB64 ? certB64 : "");
-  signature.Decode(signatureB64 ? signatureB64 : "");
-  if (SM2VerifyDerSign(cert.DecodedData(), static_cast<int>(cert.DecodedLength()), data, static_cast<int>(length),
-                       signature.DecodedData(),
-                       static_cast<int>(signature.DecodedLength())) != 0) {
-    return frame::FailWith(err::kVerify);
+  const std::vector<uint8_t> cert = frame::FromBase64(certB64), signature = frame::FromBase64(signatureB64);
+  if (SM2VerifyDerSign(frame::DataOf(cert), static_cast<int>(cert.size()), data, static_cast<int>(length),
+                       frame::DataOf(signature), static_cast<int>(signature.size())) != 0) {
+    return err::kVerify;
   }
-  frame::SetLastError(0);
   return 0;
 }
 
@@ -33,15 +29,24 @@ int ReadDataAndSignature(const char* dataFile, const char* signatureB64, const c
   return TextOrFile(signatureB64, signatureFile, false, signature);
 }
 
+// A software check's result: the code, or 0 stored on success.
+int Verified(int code) {
+  if (code != 0) return frame::FailWith(code);
+  frame::SetLastError(0);
+  return 0;
+}
+
 }  // namespace
 
 extern "C" KEYSIGN_API int SM2VerifySign(const char* signatureB64, const char* src, const char* certB64) {
   return frame::GuardedExport(-1, [&] {
-    return VerifySignatureOnKey(certB64, err::kEnumDevice, [&](std::vector<uint8_t>& data, std::string& signature) {
-      data.assign(frame::TextBytes(src), frame::TextBytes(src) + frame::TextLength(src));
-      signature = signatureB64 ? signatureB64 : "";
-      return 0;
-    });
+    const int code =
+        VerifySignatureOnKey(certB64, err::kEnumDevice, [&](std::vector<uint8_t>& data, std::string& signature) {
+          data.assign(frame::TextBytes(src), frame::TextBytes(src) + frame::TextLength(src));
+          signature = frame::Text(signatureB64);
+          return 0;
+        });
+    return code == 0 ? 0 : frame::FailWith(code);
   });
 }
 
@@ -49,31 +54,29 @@ extern "C" KEYSIGN_API int SM2VerifySignEx(const char* signatureB64, const char*
                                            const char* certB64) {
   return frame::GuardedExport(-1, [&] {
     platform::ModuleStateGuard state;
-    if (int code = ExactlyOneOf(signatureB64, signatureFile); code != 0) return frame::FailWith(code);
-    const int rc =
+    if (int code = ExactlyOneOf(signatureB64, signatureFile)) return frame::FailWith(code);
+    return Verified(
         VerifySignatureOnKey(certB64, err::kInitGmLibrary, [&](std::vector<uint8_t>& data, std::string& signature) {
           return ReadDataAndSignature(dataFile, signatureB64, signatureFile, data, signature);
-        });
-    if (rc == 0) frame::SetLastError(0);
-    return rc;
+        }));
   });
 }
 
 extern "C" KEYSIGN_API int GMSM2VerifySign(const char* signatureB64, const char* src, const char* certB64) {
   return frame::GuardedExport(-1, [&] {
-    return VerifyDer(signatureB64, frame::TextBytes(src), frame::TextLength(src), certB64);
+    return Verified(VerifyDer(signatureB64, frame::TextBytes(src), frame::TextLength(src), certB64));
   });
 }
 
 extern "C" KEYSIGN_API int GMSM2VerifySignEx(const char* signatureB64, const char* signatureFile,
                                              const char* dataFile, const char* certB64) {
   return frame::GuardedExport(-1, [&] {
-    if (int code = ExactlyOneOf(signatureB64, signatureFile); code != 0) return frame::FailWith(code);
+    if (int code = ExactlyOneOf(signatureB64, signatureFile)) return frame::FailWith(code);
     std::vector<uint8_t> data;
     std::string signature;
-    if (int code = ReadDataAndSignature(dataFile, signatureB64, signatureFile, data, signature); code != 0) {
+    if (int code = ReadDataAndSignature(dataFile, signatureB64, signatureFile, data, signature)) {
       return frame::FailWith(code);
     }
-    return VerifyDer(signature.c_str(), frame::DataOf(data), data.size(), certB64);
+    return Verified(VerifyDer(signature.c_str(), frame::DataOf(data), data.size(), certB64));
   });
 }

@@ -255,9 +255,9 @@ TEST_F(VerifyOnKey, TheShortSessionLeavesTheOpenSessionAlone) {
   SM2Sign("abc", first);
   const SkfSession& s = g_skfSession;
   const HMODULE module = s.library.module();
-  const DEVHANDLE device = s.device;
-  const HAPPLICATION application = s.application;
-  const HCONTAINER container = s.container;
+  const DEVHANDLE device = s.device.get();
+  const HAPPLICATION application = s.application.get();
+  const HCONTAINER container = s.container.get();
   const std::string sessionName = s.prvKeyDecryptName;
   g_prvKeyDecryptName = "CurrentDecrypt";
 
@@ -265,9 +265,9 @@ TEST_F(VerifyOnKey, TheShortSessionLeavesTheOpenSessionAlone) {
   EXPECT_EQ(SM2VerifySign(first.GetString(), "abd", Cert()), -1);  // no dialog script: cancelled
 
   EXPECT_EQ(s.library.module(), module);
-  EXPECT_EQ(s.device, device);
-  EXPECT_EQ(s.application, application);
-  EXPECT_EQ(s.container, container);
+  EXPECT_EQ(s.device.get(), device);
+  EXPECT_EQ(s.application.get(), application);
+  EXPECT_EQ(s.container.get(), container);
   EXPECT_EQ(s.prvKeyDecryptName, sessionName);
   // The library search names the found library's decryption function.
   EXPECT_EQ(g_prvKeyDecryptName.str(), sessionName);
