@@ -5,7 +5,7 @@
 #include "certs/cert_fields.h"
 #include "certs/cert_record.h"
 #include "frame/export_args.h"
-#include "frame/last_error.h"
+#include "frame/error_codes.h"
 #include "keys/device_table.h"
 #include "keys/skf_walk.h"
 #include "platform/cryptoapi/cert_store.h"
@@ -76,10 +76,7 @@ int EnumSkfCerts(const std::string& providerName, const std::string& libraryFile
 int EnumMyStoreCerts(std::vector<CertRecord>* out) {
   platform::CertStorePtr store(
       CertOpenStore(CERT_STORE_PROV_SYSTEM_REGISTRY_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, u"MY"));
-  if (!store) {
-    frame::SetLastError(err::kOpenStore);
-    return -1;
-  }
+  if (!store) return err::kOpenStore;
   for (PCCERT_CONTEXT cert = CertEnumCertificatesInStore(store.get(), nullptr); cert;
        cert = CertEnumCertificatesInStore(store.get(), cert)) {
     const CString provider = CspNameOfCert(cert);
@@ -93,13 +90,13 @@ int EnumMyStoreCerts(std::vector<CertRecord>* out) {
   return 0;
 }
 
-int EnumAllCerts(std::vector<CertRecord>* out) {
+int EnumAllCerts(std::vector<CertRecord>* out, frame::LeftCode& left) {
   const int rows = LoadDeviceTable();
   // The table is read by index: a walk never changes it.
   for (int i = 0; i < rows && static_cast<size_t>(i) < g_deviceTable.size(); ++i) {
     const DeviceRecord& row = g_deviceTable[static_cast<size_t>(i)];
     EnumSkfCerts(frame::FieldText(row.strCSPname), frame::FieldText(row.strSM2DLLname), out);
   }
-  EnumMyStoreCerts(out);
+  if (int code = EnumMyStoreCerts(out)) left.Leave(code);
   return static_cast<int>(out->size());
 }

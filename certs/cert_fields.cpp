@@ -7,7 +7,7 @@
 
 #include "certs/decoded_object.h"
 #include "codecs/gm_oids.h"
-#include "frame/last_error.h"
+#include "frame/error_codes.h"
 #include "platform/os/codepage.h"
 #include "platform/openssl/der_tlv.h"
 
@@ -58,10 +58,10 @@ CString CertVersionText(const CERT_INFO* info) {
   return CString(kTexts[info->dwVersion]);
 }
 
-CString ExtensionText(const CERT_INFO* info, CString oid) {
+CString ExtensionText(const CERT_INFO* info, CString oid, frame::LeftCode& left) {
   const CERT_EXTENSION* ext = info ? CertFindExtension(oid, info->cExtension, info->rgExtension) : nullptr;
   if (!ext) {
-    frame::SetLastError(err::kNoMatchingOid);
+    left.Leave(err::kNoMatchingOid);
     return CString();
   }
   auto content = platform::DerContent({ext->Value.pbData, ext->Value.cbData});

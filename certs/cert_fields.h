@@ -2,6 +2,7 @@
 // them.
 #pragma once
 
+#include "frame/export_args.h"
 #include "platform/win32/CString.h"
 #include "platform/cryptoapi/crypt_cert.h"
 #include "platform/win32/time.h"
@@ -23,8 +24,8 @@ CString CertVersionText(const CERT_INFO* info);
 
 // The content of the DER value of the extension with that OID, as text up to
 // its first NUL; "" when the value is not one whole TLV.  A missing
-// extension stores -10101034.
-CString ExtensionText(const CERT_INFO* info, CString oid);
+// extension leaves err::kNoMatchingOid.
+CString ExtensionText(const CERT_INFO* info, CString oid, frame::LeftCode& left);
 
 // A UTC time in local time as "%d年%d月%d日" (year, month, day), followed
 // by " %d:%d:%d" (hour, minute, second) with withClock; "" when it does not

@@ -9,8 +9,10 @@
 
 namespace {
 
-void CertInfoOf(int infoType, const char* oid, const CertRecord& rec, CString& out) {
-  auto decoded = DecodeCertInfoFromBase64(CString(frame::FieldText(rec.strCertBase64)));
+// The field into out; a code left when the certificate does not decode, the
+// extension is missing or the type is unknown.
+void CertInfoOf(int infoType, const char* oid, const CertRecord& rec, CString& out, frame::LeftCode& left) {
+  auto decoded = DecodeCertInfoFromBase64(CString(frame::FieldText(rec.strCertBase64)), left);
   if (!decoded) return;
   const CERT_INFO* info = decoded.get();
   switch (infoType) {
@@ -36,7 +38,7 @@ void CertInfoOf(int infoType, const char* oid, const CertRecord& rec, CString& o
       out = LocalDateText(info->NotAfter, true);
       break;
     case 7:
-      out = ExtensionText(info, oid);
+      out = ExtensionText(info, oid, left);
       break;
     case 8:
       out = frame::FieldText(rec.strCertBase64);
@@ -45,7 +47,7 @@ void CertInfoOf(int infoType, const char* oid, const CertRecord& rec, CString& o
       out = frame::FieldText(rec.strDevKeyID);
       break;
     default:
-      frame::SetLastError(err::kParam);
+      left.Leave(err::kParam);
       break;
   }
 }
@@ -54,10 +56,9 @@ void CertInfoOf(int infoType, const char* oid, const CertRecord& rec, CString& o
 
 extern "C" KEYSIGN_API void GetCertInfo(int infoType, const char* oid, CertRecord* rec, CString& out) {
   frame::GuardedExport([&] {
-    if (!rec) {
-      frame::SetLastError(err::kCertNotFound);
-      return;
-    }
-    CertInfoOf(infoType, oid, *rec, out);
+    if (!rec) return frame::StoreCode(err::kCertNotFound);
+    frame::LeftCode left;
+    CertInfoOf(infoType, oid, *rec, out, left);
+    left.Store();
   });
 }

@@ -25,7 +25,9 @@ std::string ListItem(const CertRecord& rec) {
 extern "C" KEYSIGN_API int GetUselist(CString& out) {
   return frame::GuardedOwnResult(kNoCertificate, [&] {
     std::vector<CertRecord> records;
-    EnumAllCerts(&records);
+    frame::LeftCode left;
+    EnumAllCerts(&records, left);
+    left.Store();
     ZEmuCA_GetCertList(&records);
     if (records.empty()) return kNoCertificate;
     // The whole text first, so that the caller's string changes at once.

@@ -38,8 +38,8 @@ bool StoreCertBase64(CertRecord* rec, std::string_view certB64) {
   return true;
 }
 
-CString CertSerialFromBase64(CString certB64) {
-  auto info = DecodeCertInfoFromBase64(certB64);
+CString CertSerialFromBase64(CString certB64, frame::LeftCode& left) {
+  auto info = DecodeCertInfoFromBase64(certB64, left);
   return info ? CString(SerialHex(info.get()->SerialNumber)) : CString();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "frame/export_args.h"
 #include "keysign/records.h"
 #include "platform/win32/CString.h"
 #include "platform/cryptoapi/crypt_cert.h"
@@ -16,10 +17,9 @@
 std::string SerialHex(const CRYPT_INTEGER_BLOB& serial);
 
 // The serial number of a Base64 certificate as upper-case hexadecimal, most
-// significant byte first (a leading 00 of the DER INTEGER is kept).  Stores
-// -10101018 for an empty text, -10101003, -10101002 or -10101009 when the
-// certificate does not decode, and returns "" then.
-CString CertSerialFromBase64(CString certB64);
+// significant byte first (a leading 00 of the DER INTEGER is kept); "" with
+// the code of DecodeCertInfoFromBase64 left when it does not decode.
+CString CertSerialFromBase64(CString certB64, frame::LeftCode& left);
 
 // Fills strCertDN, strCertSN, strEmail, strIssuerDN, strValidFrom and
 // strValidTo of a zero-filled record; leaves it untouched when the text is

@@ -181,7 +181,7 @@ void CSelectCertDlg::OnViewCert() {
 void CSelectCertDlg::OnRefresh() {
   m_list.DeleteAllItems();
   m_certs.clear();
-  if (!ReadMyStoreForRefresh(m_mode, m_certs)) {
+  if (!ReadMyStoreForRefresh(m_mode, m_certs, m_left)) {
     AfxMessageBox("打开证书库失败!", MB_OK);
     return;
   }

@@ -16,7 +16,7 @@ constexpr char kHaiTaiProvider[] = "QOVA-HaiTai Cryptographic Service Provider";
 
 }  // namespace
 
-std::optional<CertRecord> StoreCertRecord(PCCERT_CONTEXT cert, int mode) {
+std::optional<CertRecord> StoreCertRecord(PCCERT_CONTEXT cert, int mode, frame::LeftCode& left) {
   if (!cert || !cert->pCertInfo) return std::nullopt;
   const int certType = KeyUsageClass(cert);
   if (mode > 0 && certType != mode && certType != -1) return std::nullopt;
@@ -39,17 +39,17 @@ std::optional<CertRecord> StoreCertRecord(PCCERT_CONTEXT cert, int mode) {
   CString provider = CspNameOfCert(cert);
   if (provider.Find("HaiTai") >= 0) provider = kHaiTaiProvider;
   StoreText(rec.strCSPname, provider.str());
-  StoreText(rec.strDevKeyID, SkfDeviceSerialForCert(provider, frame::FieldText(rec.strCertSN)).str());
+  StoreText(rec.strDevKeyID, SkfDeviceSerialForCert(provider, frame::FieldText(rec.strCertSN), left).str());
   return rec;
 }
 
-bool ReadMyStoreForRefresh(int mode, std::vector<CertRecord>& out) {
+bool ReadMyStoreForRefresh(int mode, std::vector<CertRecord>& out, frame::LeftCode& left) {
   platform::CertStorePtr store(
       CertOpenStore(CERT_STORE_PROV_SYSTEM_REGISTRY_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, u"MY"));
   if (!store) return false;
   for (PCCERT_CONTEXT cert = CertEnumCertificatesInStore(store.get(), nullptr); cert;
        cert = CertEnumCertificatesInStore(store.get(), cert)) {
-    if (auto rec = StoreCertRecord(cert, mode)) out.push_back(*rec);
+    if (auto rec = StoreCertRecord(cert, mode, left)) out.push_back(*rec);
   }
   return true;
 }

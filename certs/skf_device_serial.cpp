@@ -6,7 +6,7 @@
 
 #include "certs/cert_record.h"
 #include "frame/export_args.h"
-#include "frame/last_error.h"
+#include "frame/error_codes.h"
 #include "keys/device_table.h"
 #include "keys/skf_walk.h"
 
@@ -27,11 +27,11 @@ const SkfLibrary* KeptLibrary(const std::string& fileName) {
   return &kept.emplace(fileName, std::move(lib)).first->second;
 }
 
-bool ContainerHoldsSerial(const SkfContainer& container, const CString& serialHex) {
+bool ContainerHoldsSerial(const SkfContainer& container, const CString& serialHex, frame::LeftCode& left) {
   for (BOOL sign : {TRUE, FALSE}) {
     const auto der = ExportSkfCertificate(container, sign);
     if (!der) continue;
-    CString serial = CertSerialFromBase64(CString(frame::ToBase64(*der)));
+    CString serial = CertSerialFromBase64(CString(frame::ToBase64(*der)), left);
     if (serial.MakeUpper() == serialHex) return true;
   }
   return false;
@@ -39,10 +39,10 @@ bool ContainerHoldsSerial(const SkfContainer& container, const CString& serialHe
 
 }  // namespace
 
-CString SkfDeviceSerialForCert(CString providerName, CString serialHex) {
+CString SkfDeviceSerialForCert(CString providerName, CString serialHex, frame::LeftCode& left) {
   const CString dll = Sm2DllForCsp(providerName);
   if (dll.IsEmpty()) {
-    frame::SetLastError(err::kInitGmLibrary);
+    left.Leave(err::kInitGmLibrary);
     return CString();
   }
   const SkfLibrary* lib = KeptLibrary(dll.str());
@@ -53,7 +53,7 @@ CString SkfDeviceSerialForCert(CString providerName, CString serialHex) {
   // The serial of the last device that holds the certificate.
   SkfWalk walk(lib->fn(), SkfWalk::Applications::kFirstListed);
   walk.onContainer = [&](SkfPlace& at) {
-    if (!ContainerHoldsSerial(at.container, serialHex)) return SkfWalk::Step::kNext;
+    if (!ContainerHoldsSerial(at.container, serialHex, left)) return SkfWalk::Step::kNext;
     if (auto serial = SkfDeviceSerial(at.device)) result = *serial;
     return SkfWalk::Step::kNextDevice;
   };

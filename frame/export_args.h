@@ -46,4 +46,21 @@ void StoreCode(int code);
 // StoreCode, then -1: the failure result of most exports.
 int FailWith(int code);
 
+// A code that a worker leaves for its export while it goes on (a store
+// that does not open, a certificate that does not decode): the last one
+// left counts, and the export stores it whether the call then succeeds or
+// fails.
+class LeftCode {
+ public:
+  void Leave(int code) { code_ = code; }
+  int code() const { return code_; }
+  // Stores the code left, when there is one.
+  void Store() const {
+    if (code_ != 0) StoreCode(code_);
+  }
+
+ private:
+  int code_ = 0;
+};
+
 }  // namespace frame

@@ -6,11 +6,11 @@
 #include <vector>
 
 // An input file read whole (frame::ReadWholeFile; NULL names no file); with refuseEmpty an empty
-// file is -10101040.  0 or the code.
+// file is err::kEmptyFile.  0 or the code.
 int ReadInputFile(const char* path, bool refuseEmpty, std::vector<uint8_t>& bytes);
 
 // Exactly one of a text and a file name must be non-empty: 0, else
-// -10101001.
+// err::kParam.
 int ExactlyOneOf(const char* text, const char* file);
 
 // The text when it is non-empty, else the whole file as text.  0 or the code

@@ -10,8 +10,8 @@
 
 namespace rsa {
 
-// call(NULL, &size) for the size (failure: -10101003), a buffer (none:
-// -10101002), call(buffer, &size) (failure: callFailure); out holds the
+// call(NULL, &size) for the size (failure: err::kBufferLength), a buffer (none:
+// err::kNoMemory), call(buffer, &size) (failure: callFailure); out holds the
 // result's bytes.  0 on success.
 int CallTwice(const std::function<BOOL(BYTE*, DWORD*)>& call, int callFailure, std::vector<uint8_t>& out);
 

@@ -15,6 +15,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// The detached check, then the signer record: 0 or err::kVerify.
 int VerifyDetached(std::span<const uint8_t> sigText, std::span<const uint8_t> data, CertRecord* signer) {
   const Bytes sig = frame::FromBase64(sigText);
   CRYPT_VERIFY_MESSAGE_PARA para = rsa::VerifyPara();
@@ -24,30 +25,31 @@ int VerifyDetached(std::span<const uint8_t> sigText, std::span<const uint8_t> da
   const BOOL ok = CryptVerifyDetachedMessageSignature(&para, 0, sig.data(), static_cast<DWORD>(sig.size()), 1, pieces,
                                                       lengths, &cert);
   platform::CertContextPtr owned(cert);
-  if (!ok || !cert) return frame::FailWith(err::kVerify);
+  if (!ok || !cert) return err::kVerify;
   FillSignerRecord(cert, signer);
   return 0;
 }
 
-// The content of an attached message.
+// The attached check with its content, then the signer record: 0,
+// err::kBufferLength, err::kNoMemory or err::kVerify.
 int VerifyAttached(std::span<const uint8_t> sigText, CertRecord* signer, Bytes& content) {
   const Bytes sig = frame::FromBase64(sigText);
   CRYPT_VERIFY_MESSAGE_PARA para = rsa::VerifyPara();
   DWORD size = 0;
   if (!CryptVerifyMessageSignature(&para, 0, sig.data(), static_cast<DWORD>(sig.size()), nullptr, &size, nullptr) ||
       size == 0) {
-    return frame::FailWith(err::kBufferLength);
+    return err::kBufferLength;
   }
   try {
     content.assign(size, 0);
   } catch (const std::bad_alloc&) {
-    return frame::FailWith(err::kNoMemory);
+    return err::kNoMemory;
   }
   PCCERT_CONTEXT cert = nullptr;
   const BOOL ok = CryptVerifyMessageSignature(&para, 0, sig.data(), static_cast<DWORD>(sig.size()), content.data(),
                                               &size, &cert);
   platform::CertContextPtr owned(cert);
-  if (!ok || !cert) return frame::FailWith(err::kVerify);
+  if (!ok || !cert) return err::kVerify;
   content.resize(size);
   FillSignerRecord(cert, signer);
   return 0;
@@ -71,7 +73,10 @@ extern "C" KEYSIGN_API int VerifyDetachedSign(const char* sigB64, const char* da
   return frame::GuardedExport(-1, [&] {
     if (!signer) return frame::FailWith(err::kParam);
     const std::string text = frame::Text(data);
-    return VerifyDetached(frame::BytesOf(frame::Text(sigB64)), frame::BytesOf(text), signer);
+    if (int rc = VerifyDetached(frame::BytesOf(frame::Text(sigB64)), frame::BytesOf(text), signer)) {
+      return frame::FailWith(rc);
+    }
+    return 0;
   });
 }
 
@@ -83,7 +88,7 @@ extern "C" KEYSIGN_API int VerifyDetachedSignEx(const char* sigB64, const char* 
     Bytes data, sig;
     if (int rc = frame::ReadWholeFile(frame::Text(dataFile), data)) return frame::FailWith(rc);
     if (int rc = SignatureText(b64, file, sig)) return frame::FailWith(rc);
-    if (VerifyDetached(sig, data, signer) != 0) return -1;
+    if (int rc = VerifyDetached(sig, data, signer)) return frame::FailWith(rc);
     frame::SetLastError(0);
     return 0;
   });
@@ -94,7 +99,7 @@ extern "C" KEYSIGN_API int VerifyAttachedSign(const char* sigB64, CertRecord* si
     g_attachedSignContent.Empty();
     if (!signer) return frame::FailWith(err::kParam);
     Bytes content;
-    if (VerifyAttached(frame::BytesOf(frame::Text(sigB64)), signer, content) != 0) return -1;
+    if (int rc = VerifyAttached(frame::BytesOf(frame::Text(sigB64)), signer, content)) return frame::FailWith(rc);
     content.push_back(0);
     g_attachedSignContent = reinterpret_cast<const char*>(content.data());
     return 0;
@@ -105,8 +110,10 @@ extern "C" KEYSIGN_API int VerifyAttachedSignEx(const char* sigFile, CertRecord*
   return frame::GuardedExport(-1, [&] {
     if (!signer) return frame::FailWith(err::kParam);
     Bytes sig, content;
-    if (int rc = SignatureText("", frame::Text(sigFile), sig)) return frame::FailWith(rc == err::kParam ? err::kOpenFile : rc);
-    if (VerifyAttached(sig, signer, content) != 0) return -1;
+    if (int rc = SignatureText("", frame::Text(sigFile), sig)) {
+      return frame::FailWith(rc == err::kParam ? err::kOpenFile : rc);
+    }
+    if (int rc = VerifyAttached(sig, signer, content)) return frame::FailWith(rc);
     frame::SetLastError(0);
     return 0;
   });

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kBuildFailed = -4;
-
 const char* DigestOid(int choice) {
   switch (choice) {
     case kGMDigestSm3:
@@ -88,54 +86,54 @@ bool SetContent(GM_SM2P7Signature* message, const BYTE* data, int len, bool deta
 
 }  // namespace
 
-int BuildGMSignedData(const BYTE* data, int dataLen, BYTE detached, int digestChoice, const BYTE* cert,
+GmBuild BuildGMSignedData(const BYTE* data, int dataLen, BYTE detached, int digestChoice, const BYTE* cert,
                       int certLen, const BYTE* signature, int signatureLen, CString& out) {
   if (!data || dataLen <= 0 || !cert || certLen <= 0 || !signature || signatureLen < kSm2SignatureBlobSize) {
-    return -1;
+    return GmBuild::kMissingArgument;
   }
   const char* digestOid = DigestOid(digestChoice);
-  if (!digestOid) return -2;
+  if (!digestOid) return GmBuild::kUnknownDigest;
   gm::MessagePtr message(GM_SM2P7Signature_new());
-  if (!message) return -3;
-  if (InitGMSignedData(message.get()) != 0) return kBuildFailed;
+  if (!message) return GmBuild::kNoMessage;
+  if (InitGMSignedData(message.get()) != GmInit::kOk) return GmBuild::kFailed;
   GM_SignData* sign = message->sign;
   X509* signer = nullptr;
   if (!SetContent(message.get(), data, dataLen, detached != 0) ||
       !AddCertificate(sign, cert, certLen, &signer) || !AddDigestAlgorithm(sign, digestOid) ||
       !AddSignerInfo(sign, signer, digestOid, signature)) {
-    return kBuildFailed;
+    return GmBuild::kFailed;
   }
   std::vector<BYTE> der = gm::EncodeDer(message.get(), i2d_GM_SM2P7Signature);
-  if (der.empty()) return kBuildFailed;
+  if (der.empty()) return GmBuild::kFailed;
   out = frame::ToBase64(der.data(), der.size());
-  return 0;
+  return GmBuild::kOk;
 }
 
-int ParseGMSignedData(const char* message, BYTE detached, CString& certOut, CString& contentOut,
+GmParse ParseGMSignedData(const char* message, BYTE detached, CString& certOut, CString& contentOut,
                       CString& signatureOut, int* digestChoice) {
   CBase64Coder coder;
   coder.Decode(message ? message : "");
   const unsigned char* p = coder.DecodedData();
   gm::MessagePtr msg(d2i_GM_SM2P7Signature(nullptr, &p, static_cast<long>(coder.DecodedLength())));
-  if (!msg) return -1;
-  if (!gm::ObjectIs(msg->type, gm::kOidSignedData)) return -2;
+  if (!msg) return GmParse::kNotMessage;
+  if (!gm::ObjectIs(msg->type, gm::kOidSignedData)) return GmParse::kNotSignedData;
   const GM_SignData* sign = msg->sign;
   const PKCS7_SIGNER_INFO* signer = sk_PKCS7_SIGNER_INFO_value(sign->signer_info, 0);
-  if (!signer) return -4;
-  if (!gm::ObjectIs(signer->digest_enc_alg->algorithm, gm::kOidSm2Sign)) return -5;
+  if (!signer) return GmParse::kNoSigner;
+  if (!gm::ObjectIs(signer->digest_enc_alg->algorithm, gm::kOidSm2Sign)) return GmParse::kNotSm2;
   const X509* cert = sign->cert ? sk_X509_value(sign->cert, 0) : nullptr;
-  if (!cert) return -6;
+  if (!cert) return GmParse::kNoCertificate;
   std::vector<BYTE> certDer = gm::EncodeDer(cert, i2d_X509);
-  if (certDer.empty()) return -6;
+  if (certDer.empty()) return GmParse::kNoCertificate;
   BYTE blob[kSm2SignatureBlobSize];
   const ASN1_OCTET_STRING* encDigest = signer->enc_digest;
   if (DecodeGMSM2Signature(ASN1_STRING_get0_data(encDigest), ASN1_STRING_length(encDigest), blob) != 0) {
-    return -7;
+    return GmParse::kBadSignature;
   }
   std::string content;
   if (!detached) {
     const ASN1_OCTET_STRING* data = sign->contents->data;
-    if (!data) return -3;
+    if (!data) return GmParse::kNoContent;
     content = frame::ToBase64(ASN1_STRING_get0_data(data), static_cast<size_t>(ASN1_STRING_length(data)));
   }
   certOut = frame::ToBase64(certDer.data(), certDer.size());
@@ -144,5 +142,5 @@ int ParseGMSignedData(const char* message, BYTE detached, CString& certOut, CStr
   if (digestChoice) {
     *digestChoice = gm::ObjectIs(signer->digest_alg->algorithm, gm::kOidSha1) ? kGMDigestSha1 : kGMDigestSm3;
   }
-  return 0;
+  return GmParse::kOk;
 }

@@ -18,7 +18,7 @@ int SM2SignToP7(SkfSession& session, BYTE detached, const char* /*dn*/, const BY
   const int digestChoice = Sm2DigestIsSha1() ? kGMDigestSha1 : kGMDigestSm3;
   const std::vector<uint8_t> cert = frame::FromBase64(frame::BytesOf(frame::FieldText(record->strCertBase64)));
   if (BuildGMSignedData(data, length, detached, digestChoice, frame::DataOf(cert), static_cast<int>(cert.size()),
-                        reinterpret_cast<const BYTE*>(&blob), sizeof blob, out) != 0) {
+                        reinterpret_cast<const BYTE*>(&blob), sizeof blob, out) != GmBuild::kOk) {
     return err::kBuildSm2P7;
   }
   return 0;

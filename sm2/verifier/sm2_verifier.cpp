@@ -35,10 +35,10 @@ bool Sm2Verifier::ComputeZ(Sm2VerifyRequest* req) const {
   return true;
 }
 
-int Sm2Verifier::Verify(Sm2VerifyRequest* req) { return Check(req, nullptr, 0); }
+bool Sm2Verifier::Verify(Sm2VerifyRequest* req) { return Check(req, nullptr, 0); }
 
-int Sm2Verifier::VerifyDigest(Sm2VerifyRequest* req, const BYTE* digest, int digestLen) {
-  if (!digest || digestLen <= 0 || digestLen > kSm2CurveBytes) return 0;
+bool Sm2Verifier::VerifyDigest(Sm2VerifyRequest* req, const BYTE* digest, int digestLen) {
+  if (!digest || digestLen <= 0 || digestLen > kSm2CurveBytes) return false;
   return Check(req, digest, digestLen);
 }
 
@@ -53,35 +53,35 @@ bool Sm2Verifier::MessageDigest(Sm2VerifyRequest* req, BYTE digest[kSm2CurveByte
   return true;
 }
 
-int Sm2Verifier::Check(Sm2VerifyRequest* req, const BYTE* digest, int digestLen) {
-  if (!curve_ || !ctx_ || !req) return 0;
+bool Sm2Verifier::Check(Sm2VerifyRequest* req, const BYTE* digest, int digestLen) {
+  if (!curve_ || !ctx_ || !req) return false;
   BN_CTX* ctx = ctx_.get();
   const BIGNUM* n = curve_->n.get();
 
   platform::BnPtr r = FromBytes(req->r, kSm2CurveBytes), s = FromBytes(req->s, kSm2CurveBytes);
-  if (!r || !s || !InRange(r.get(), n) || !InRange(s.get(), n)) return 0;
+  if (!r || !s || !InRange(r.get(), n) || !InRange(s.get(), n)) return false;
 
   platform::BnPtr px = FromBytes(req->x, kSm2CurveBytes), py = FromBytes(req->y, kSm2CurveBytes);
   Sm2Point publicKey;
   if (!px || !py || !NewSm2Point(*curve_, publicKey) || !SetSm2Point(*curve_, publicKey, px.get(), py.get(), ctx)) {
-    return 0;
+    return false;
   }
 
   BYTE own[kSm2CurveBytes];
   if (!digest) {
-    if (!MessageDigest(req, own)) return 0;
+    if (!MessageDigest(req, own)) return false;
     digest = own;
     digestLen = kSm2CurveBytes;
   }
   platform::BnPtr e = FromBytes(digest, digestLen);
 
   platform::BnPtr t(BN_new());
-  if (!e || !t || BN_mod_add(t.get(), r.get(), s.get(), n, ctx) != 1 || BN_is_zero(t.get())) return 0;
+  if (!e || !t || BN_mod_add(t.get(), r.get(), s.get(), n, ctx) != 1 || BN_is_zero(t.get())) return false;
 
   Sm2Point sum;
-  if (!NewSm2Point(*curve_, sum) || !MulAddSm2Point(*curve_, sum, s.get(), publicKey, t.get(), ctx)) return 0;
+  if (!NewSm2Point(*curve_, sum) || !MulAddSm2Point(*curve_, sum, s.get(), publicKey, t.get(), ctx)) return false;
 
   platform::BnPtr check(BN_new());
-  if (!check || BN_mod_add(check.get(), e.get(), sum.x.get(), n, ctx) != 1) return 0;
-  return BN_cmp(check.get(), r.get()) == 0 ? 1 : 0;
+  if (!check || BN_mod_add(check.get(), e.get(), sum.x.get(), n, ctx) != 1) return false;
+  return BN_cmp(check.get(), r.get()) == 0;
 }

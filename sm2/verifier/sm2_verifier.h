@@ -23,20 +23,20 @@ class Sm2Verifier {
   Sm2Verifier(const Sm2Verifier&) = delete;
   Sm2Verifier& operator=(const Sm2Verifier&) = delete;
 
-  // Non-zero when the signature is valid; 0 when it is not, when a value or
+  // True when the signature is valid; false when it is not, when a value or
   // the public key is out of range, or when a step fails.
-  int Verify(Sm2VerifyRequest* req);
+  bool Verify(Sm2VerifyRequest* req);
   // The same for a signature made over a digest of the caller's own (the
   // message, the ID and Z are not used): e is the digest's bytes, at most
   // 32 of them.
-  int VerifyDigest(Sm2VerifyRequest* req, const BYTE* digest, int digestLen);
+  bool VerifyDigest(Sm2VerifyRequest* req, const BYTE* digest, int digestLen);
 
  private:
   bool ComputeZ(Sm2VerifyRequest* req) const;
   // e = SM3(Z || message), Z stored in the request.
   bool MessageDigest(Sm2VerifyRequest* req, BYTE digest[kSm2CurveBytes]) const;
   // With digest null, e comes from MessageDigest.
-  int Check(Sm2VerifyRequest* req, const BYTE* digest, int digestLen);
+  bool Check(Sm2VerifyRequest* req, const BYTE* digest, int digestLen);
 
   const Sm2Curve* curve_;
   platform::BnCtxPtr ctx_;

@@ -16,14 +16,16 @@ namespace {
 
 // Parses the message and verifies its signature over the content inside
 // it (attached) or over the caller's data (detached, data non-NULL), with
-// the digest that the signer declares; then fills the signer record.
-int VerifyMessage(const char* message, const BYTE* detachedData, size_t detachedLength, CertRecord* signer) {
-  if (!signer) return frame::FailWith(err::kParam);
+// the digest that the signer declares.  0 with the signer's certificate in
+// cert, else err::kParam (no record), err::kParseSm2P7 or err::kVerify.
+int CheckMessage(const char* message, const BYTE* detachedData, size_t detachedLength, const CertRecord* signer,
+                 CString& cert) {
+  if (!signer) return err::kParam;
   const BYTE detached = detachedData ? 1 : 0;
-  CString cert, content, signature;
+  CString content, signature;
   int digestChoice = kGMDigestSm3;
-  if (ParseGMSignedData(message, detached, cert, content, signature, &digestChoice) != 0) {
-    return frame::FailWith(err::kParseSm2P7);
+  if (ParseGMSignedData(message, detached, cert, content, signature, &digestChoice) != GmParse::kOk) {
+    return err::kParseSm2P7;
   }
   CBase64Coder decoded;
   const BYTE* data = detachedData;
@@ -33,8 +35,20 @@ int VerifyMessage(const char* message, const BYTE* detachedData, size_t detached
     data = decoded.DecodedData();
     length = decoded.DecodedLength();
   }
-  if (SM2VerifyRawSignBase64(signature, data, static_cast<int>(length), cert, digestChoice) != 0) return -1;
+  return SM2VerifyRawSignBase64(signature, data, static_cast<int>(length), cert, digestChoice);
+}
+
+// A check's end: its code, or 0 stored and the signer record filled (-1
+// when the certificate does not fill it).
+int SignerOf(int code, const CString& cert, CertRecord* signer) {
+  if (code != 0) return frame::FailWith(code);
+  frame::SetLastError(0);
   return FillSignerRecordFromDer(frame::FromBase64(cert.GetString()), signer);
+}
+
+int VerifyMessage(const char* message, const BYTE* detachedData, size_t detachedLength, CertRecord* signer) {
+  CString cert;
+  return SignerOf(CheckMessage(message, detachedData, detachedLength, signer, cert), cert, signer);
 }
 
 }  // namespace

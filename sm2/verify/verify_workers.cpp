@@ -54,8 +54,7 @@ int SM2VerifyRawSignBase64(const char* signatureB64, const BYTE* data, int dataL
   signature.Decode(signatureB64 ? signatureB64 : "");
   if (VerifyRaw(cert.DecodedData(), static_cast<int>(cert.DecodedLength()), data, dataLen, signature.DecodedData(),
                 static_cast<int>(signature.DecodedLength()), digestChoice) != 0) {
-    return frame::FailWith(err::kVerify);
+    return err::kVerify;
   }
-  frame::SetLastError(0);
   return 0;
 }

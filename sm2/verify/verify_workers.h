@@ -18,6 +18,7 @@ int SM2VerifyDerSign(const BYTE* cert, int certLen, const BYTE* data, int dataLe
 
 // A Base64 signature blob over data with a Base64 certificate, the
 // signature made over SM3 with Z (kGMDigestSm3) or over the SHA-1 of the
-// data (kGMDigestSha1).  0 with the last-error code 0; -1 with -10101020.
+// data (kGMDigestSha1).  0, or err::kVerify; the last-error code is not
+// touched.
 int SM2VerifyRawSignBase64(const char* signatureB64, const BYTE* data, int dataLen, const char* certB64,
                            int digestChoice = kGMDigestSm3);

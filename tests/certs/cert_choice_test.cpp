@@ -124,7 +124,9 @@ TEST_F(Choice, CandidatesComeRowByRowDeviceByDeviceThenTheMicrosoftStoreCertific
   AddStoreCert(Cert(KeyKind::Rsa2048, {{"CN", "other"}}, {0x35}), {.provider = "Other CSP", .container = "o"});
 
   std::vector<CertRecord> list;
-  EXPECT_EQ(EnumAllCerts(&list), 10);
+  frame::LeftCode left;
+  EXPECT_EQ(EnumAllCerts(&list, left), 10);
+  EXPECT_EQ(left.code(), 0);
   struct Want {
     const char* serial;
     int type, alg;
@@ -160,10 +162,11 @@ TEST_F(Choice, AStoreThatDoesNotOpenLeavesItsCodeAndTheKeysStillCount) {
   testsupport::WriteFile(platform::store::StoreFilePath(), "not a store\n");
   g_lastError = 0;
   std::vector<CertRecord> list;
-  EXPECT_EQ(EnumMyStoreCerts(&list), -1);
-  EXPECT_EQ(g_lastError, err::kOpenStore);
+  EXPECT_EQ(EnumMyStoreCerts(&list), err::kOpenStore);
   EXPECT_EQ(EnumSkfCerts("x", "NoSuchLibrary.dll", &list), -1);
-  EXPECT_EQ(EnumAllCerts(&list), 2);
+  frame::LeftCode left;
+  EXPECT_EQ(EnumAllCerts(&list, left), 2);
+  EXPECT_EQ(left.code(), err::kOpenStore);
   SetCertChooseType(1);
   CertRecord rec{};
   EXPECT_EQ(SetCertEx("SC", "", "", "", "", "", "", &rec), 0);
@@ -315,8 +318,14 @@ TEST_F(Choice, NoCandidateAtAllIsMinus102AndTheInternalCallersStoreCertNotFound)
 
   g_certChooseType = 0;
   EXPECT_EQ(ChooseCertForCall("SC", "someone", "", "SM2", &rec), kNoCandidate);
-  EXPECT_EQ(g_lastError, err::kCertNotFound);
   EXPECT_EQ(g_certChooseType, 0) << "the choose type is put back";
+  // The internal callers fail for want of a certificate.
+  EXPECT_EQ(SM2SignInit("someone", &rec), -1);
+  EXPECT_EQ(g_lastError, err::kCertNotFound);
+  g_lastError = -7;
+  CString out;
+  DetachSign("someone", "data", &rec, out);
+  EXPECT_EQ(g_lastError, err::kCertNotFound);
 }
 
 TEST_F(Criteria, InternalCallersChooseASingleMatchSilentlyAndPutTheChooseTypeBack) {

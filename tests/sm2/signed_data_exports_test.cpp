@@ -277,7 +277,7 @@ TEST_F(SignedDataTest, VerifyingFormsRefuseWhatIsNoValidMessage) {
 
   // The same certificate and content with another signature.
   CString cert, content, signature;
-  ASSERT_EQ(ParseGMSignedData(message, 0, cert, content, signature), 0);
+  ASSERT_EQ(ParseGMSignedData(message, 0, cert, content, signature), GmParse::kOk);
   std::string blob = Decoded(signature.str());
   blob[127] ^= 0x01;
   const std::string certDer = Decoded(cert.str());
@@ -285,7 +285,7 @@ TEST_F(SignedDataTest, VerifyingFormsRefuseWhatIsNoValidMessage) {
   ASSERT_EQ(BuildGMSignedData(reinterpret_cast<const BYTE*>("abc"), 3, 0, kGMDigestSm3,
                               reinterpret_cast<const BYTE*>(certDer.data()), static_cast<int>(certDer.size()),
                               reinterpret_cast<const BYTE*>(blob.data()), 128, forged),
-            0);
+            GmBuild::kOk);
   std::memset(&signer, 0x5A, sizeof signer);
   EXPECT_EQ(SM2VerifyAttachSign(forged, &signer), -1);
   EXPECT_EQ(g_lastError, err::kVerify);

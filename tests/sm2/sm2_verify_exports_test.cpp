@@ -135,11 +135,8 @@ TEST_F(OpensslSignatures, RawWorkersTakeBlobsOfAtMost128Bytes) {
 
   Bytes longer = blob;
   longer.resize(130, 0);
-  g_lastError = 0;
-  EXPECT_EQ(SM2VerifyRawSignBase64(B64(longer).c_str(), message.data(), 3, certB64_.c_str()), -1);
-  EXPECT_EQ(g_lastError, err::kVerify);
+  EXPECT_EQ(SM2VerifyRawSignBase64(B64(longer).c_str(), message.data(), 3, certB64_.c_str()), err::kVerify);
   EXPECT_EQ(SM2VerifyRawSignBase64(B64(blob).c_str(), message.data(), 3, certB64_.c_str()), 0);
-  EXPECT_EQ(g_lastError, 0);
 }
 
 TEST_F(OpensslSignatures, ADerRWithThirtyOneOctetsVerifies) {

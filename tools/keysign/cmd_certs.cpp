@@ -54,7 +54,8 @@ int RunCerts(const Args& args) {
   criteria.algorithm = AlgorithmCode(c.alg);
   criteria.dn = c.dn;
   int shown = 0;
-  for (const CertRecord& rec : CertCandidates()) {
+  frame::LeftCode ignored;
+  for (const CertRecord& rec : CertCandidates(ignored)) {
     if (!MatchesCriteria(rec, criteria)) continue;
     std::printf("%d.\n", ++shown);
     PrintRecord(rec, false);
