@@ -9,8 +9,8 @@
 - devices/ include of the library only keys/abi/, platform/os/ and the
   header-only platform/openssl/ossl_ptr.h and legacy_lib_ctx.h.
 - No library folder includes tools/, tests/, bench/ or fuzz/.
-- tools/ includes the public interface, its own headers and the
-  provisioning headers named in tools/CMakeLists.txt.
+- tools/ includes the public interface, its own headers and the library
+  headers named in tools/keysign/library_headers.txt.
 Prints each violation; exits 1 when there is one.
 """
 import pathlib
@@ -32,9 +32,8 @@ def layer(path):
 
 
 def tool_headers():
-    text = (ROOT / "tools/CMakeLists.txt").read_text()
-    block = re.search(r"set\(KEYSIGN_TOOL_HEADERS(.*?)\)", text, re.S)
-    return set(block.group(1).split()) if block else set()
+    lines = (ROOT / "tools/keysign/library_headers.txt").read_text().splitlines()
+    return {line.strip() for line in lines if line.strip() and not line.startswith("#")}
 
 
 def main():
@@ -65,7 +64,7 @@ def main():
                     problems.append(f"{rel}: includes {header}")
             elif top == "tools":
                 if not header.startswith("tools/") and header not in provisioning:
-                    problems.append(f"{rel}: includes {header}, which is not a provisioning header")
+                    problems.append(f"{rel}: includes {header}, which library_headers.txt does not name")
     for line in problems:
         print(line)
     return 1 if problems else 0

@@ -22,9 +22,9 @@ std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& path) {
   return out;
 }
 
-bool WriteFileBytes(const std::string& path, const void* data, size_t size) {
+bool WriteFileBytes(const std::string& path, const void* data, size_t size, mode_t mode) {
   const std::string temp = path + ".tmp";
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (fd < 0) return false;
   const auto* bytes = static_cast<const char*>(data);
   size_t done = 0;

@@ -2,7 +2,7 @@
 
 #include <openssl/pem.h>
 
-#include "codecs/base64.h"
+#include "frame/export_args.h"
 
 namespace cli {
 
@@ -37,9 +37,7 @@ std::optional<Bytes> CertificateFile(const std::string& path) {
 std::optional<std::string> CertificateFileBase64(const std::string& path) {
   auto der = CertificateFile(path);
   if (!der) return std::nullopt;
-  CBase64Coder coder;
-  coder.Encode(der->data(), static_cast<DWORD>(der->size()));
-  return std::string(coder.EncodedText(), coder.EncodedLength());
+  return frame::ToBase64(*der);
 }
 
 }  // namespace cli

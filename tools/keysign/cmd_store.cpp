@@ -1,18 +1,15 @@
 // keysign store import|list|remove: the current user's software "MY"
 // certificate store and the key containers of its certificates.
+#include <fcntl.h>
 #include <openssl/x509.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <fcntl.h>
-#include <iostream>
 
 #include "codecs/hex.h"
-#include "platform/os/codepage.h"
-#include "platform/os/file_bytes.h"
 #include "platform/cryptoapi/key_containers.h"
 #include "platform/cryptoapi/store_import.h"
+#include "platform/os/codepage.h"
 #include "tools/keysign/cert_file.h"
 #include "tools/keysign/cli.h"
 
@@ -40,21 +37,11 @@ std::optional<std::string> Password(const Options& o) {
     std::fprintf(stderr, "keysign store: no terminal to ask the password on (use --password-file)\n");
     return std::nullopt;
   }
-  termios saved{};
-  const bool isTerminal = tcgetattr(tty, &saved) == 0;
-  if (isTerminal) {
-    termios quiet = saved;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    tcsetattr(tty, TCSAFLUSH, &quiet);
-  }
   static constexpr char kPrompt[] = "PKCS #12 password: ";
   (void)!write(tty, kPrompt, sizeof kPrompt - 1);
   std::string text;
-  char c = 0;
-  while (read(tty, &c, 1) == 1 && c != '\n') text += c;
-  if (!text.empty() && text.back() == '\r') text.pop_back();
+  ReadLineQuietly(tty, text);
   (void)!write(tty, "\n", 1);
-  if (isTerminal) tcsetattr(tty, TCSAFLUSH, &saved);
   close(tty);
   return text;
 }
