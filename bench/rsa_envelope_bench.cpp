@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "frame/export_args.h"
 #include "keysign.h"
 #include "platform/cryptoapi/store_import.h"
-#include "frame/export_args.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "frame/export_args.h"
 #include "frame/export_guard.h"
 #include "keysign.h"
-#include "platform/win32/module_state.h"
 #include "platform/ui/dialog.h"
+#include "platform/win32/module_state.h"
 
 int g_certChooseType = 0;
 
@@ -77,9 +77,9 @@ bool MatchesCriteria(const CertRecord& rec, const CertCriteria& c) {
   const std::string subject = frame::FieldText(rec.strCertDN);
   return (c.usage == 0 || c.usage == rec.certType || rec.certType == -1) &&
          (c.algorithm == 0 || c.algorithm == rec.certAlg) &&
-         (c.dn.empty() || c.dn == subject ||
-          c.dn == DnAttributeValue(CString(subject), "CN=").str()) &&
-         (c.sn.empty() || c.sn == frame::FieldText(rec.strCertSN)) && (c.email.empty() || c.email == frame::FieldText(rec.strEmail)) &&
+         (c.dn.empty() || c.dn == subject || c.dn == DnAttributeValue(CString(subject), "CN=").str()) &&
+         (c.sn.empty() || c.sn == frame::FieldText(rec.strCertSN)) &&
+         (c.email.empty() || c.email == frame::FieldText(rec.strEmail)) &&
          (c.certBase64.empty() || c.certBase64 == frame::FieldText(rec.strCertBase64));
 }
 

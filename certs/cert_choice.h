@@ -45,5 +45,4 @@ int ChooseCertForCall(const char* certType, const char* dn, const char* sn, cons
 // Runs the selection dialog over matches with the usage mode; its result,
 // and on IDOK *selected holds the picked record.  What its refresh leaves
 // is left.
-int RunSelectCertDialog(const std::vector<CertRecord>& matches, int mode, CertRecord* selected,
-                        frame::LeftCode& left);
+int RunSelectCertDialog(const std::vector<CertRecord>& matches, int mode, CertRecord* selected, frame::LeftCode& left);

@@ -2,8 +2,7 @@
 #include "certs/cert_choice.h"
 #include "certs/select_cert_dlg.h"
 
-int RunSelectCertDialog(const std::vector<CertRecord>& matches, int mode, CertRecord* selected,
-                        frame::LeftCode& left) {
+int RunSelectCertDialog(const std::vector<CertRecord>& matches, int mode, CertRecord* selected, frame::LeftCode& left) {
   CSelectCertDlg dlg(nullptr);
   dlg.m_certs = matches;
   dlg.m_mode = mode;

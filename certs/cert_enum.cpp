@@ -4,8 +4,8 @@
 
 #include "certs/cert_fields.h"
 #include "certs/cert_record.h"
-#include "frame/export_args.h"
 #include "frame/error_codes.h"
+#include "frame/export_args.h"
 #include "keys/device_table.h"
 #include "keys/skf_walk.h"
 #include "platform/cryptoapi/cert_store.h"

@@ -8,8 +8,8 @@
 #include "certs/decoded_object.h"
 #include "codecs/gm_oids.h"
 #include "frame/error_codes.h"
-#include "platform/os/codepage.h"
 #include "platform/openssl/der_tlv.h"
+#include "platform/os/codepage.h"
 
 namespace {
 constexpr size_t kProviderNameBytes = 260;  // NUL included

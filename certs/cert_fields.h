@@ -3,8 +3,8 @@
 #pragma once
 
 #include "frame/export_args.h"
-#include "platform/win32/CString.h"
 #include "platform/cryptoapi/crypt_cert.h"
+#include "platform/win32/CString.h"
 #include "platform/win32/time.h"
 
 // By the first byte of the key-usage bits: 0x30 or 0x38 give 1 (encryption),

@@ -16,8 +16,8 @@ constexpr int kNoCertificate = -102;
 
 std::string ListItem(const CertRecord& rec) {
   return "csp://" + frame::FieldText(rec.strCSPname) + "/MY?CERT_SN=" + frame::FieldText(rec.strCertSN) +
-         "&CERT_TYE=" + (rec.certType == 1 ? "Enc" : "Sign") +
-         "&&CERT_ALG_TYE=" + (rec.certAlg == 2 ? "SM2" : "RSA") + "&&&" + frame::FieldText(rec.strCertDN);
+         "&CERT_TYE=" + (rec.certType == 1 ? "Enc" : "Sign") + "&&CERT_ALG_TYE=" + (rec.certAlg == 2 ? "SM2" : "RSA") +
+         "&&&" + frame::FieldText(rec.strCertDN);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Name attributes and DN texts of certificates, in GBK.
 #pragma once
 
-#include "platform/win32/CString.h"
 #include "platform/cryptoapi/crypt_cert.h"
+#include "platform/win32/CString.h"
 
 inline constexpr char kOidCommonName[] = "2.5.4.3";
 inline constexpr char kOidEmail[] = "1.2.840.113549.1.9.1";

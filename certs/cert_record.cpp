@@ -9,8 +9,8 @@
 #include "certs/cert_names.h"
 #include "codecs/base64.h"
 #include "codecs/hex.h"
-#include "platform/os/codepage.h"
 #include "platform/cryptoapi/crypt_cert.h"
+#include "platform/os/codepage.h"
 
 std::string SerialHex(const CRYPT_INTEGER_BLOB& serial) {
   if (!serial.pbData || serial.cbData == 0) return std::string();

@@ -9,8 +9,8 @@
 
 #include "frame/export_args.h"
 #include "keysign/records.h"
-#include "platform/win32/CString.h"
 #include "platform/cryptoapi/crypt_cert.h"
+#include "platform/win32/CString.h"
 
 // A serial blob (least significant byte first) as upper-case hexadecimal,
 // most significant byte first, every byte.

@@ -93,7 +93,8 @@ BOOL CSelectCertDlg::OnInitDialog() {
 
   for (size_t i = 0; i < m_certs.size(); ++i) {
     const CertRecord& rec = m_certs[i];
-    AddRow(i, DnAttributeValue(frame::FieldText(rec.strCertDN), "CN="), DnAttributeValue(frame::FieldText(rec.strIssuerDN), "CN="));
+    AddRow(i, DnAttributeValue(frame::FieldText(rec.strCertDN), "CN="),
+           DnAttributeValue(frame::FieldText(rec.strIssuerDN), "CN="));
   }
   m_list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
   m_filter.SetCurSel(-1);
@@ -158,7 +159,8 @@ void CSelectCertDlg::OnItemchangedCertList(NMHDR* header, LRESULT* result) {
   CString label;
   const int index = nm->iItem == -1 ? -1 : RecordOfRow(nm->iItem);
   if (index >= 0) {
-    label = CString("Key厂商名称：") + VendorOfProvider(frame::FieldText(m_certs[static_cast<size_t>(index)].strCSPname));
+    label =
+        CString("Key厂商名称：") + VendorOfProvider(frame::FieldText(m_certs[static_cast<size_t>(index)].strCSPname));
   }
   if (CWnd* vendor = GetDlgItem(IDC_VENDOR)) vendor->SetWindowText(label);
   *result = 0;

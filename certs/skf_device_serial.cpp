@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "certs/cert_record.h"
-#include "frame/export_args.h"
 #include "frame/error_codes.h"
+#include "frame/export_args.h"
 #include "keys/device_table.h"
 #include "keys/skf_walk.h"
 

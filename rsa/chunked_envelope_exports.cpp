@@ -24,7 +24,9 @@ extern "C" KEYSIGN_API void CreateSignedEnvelopEx(const char* dn, const char* in
                                                   const char* outFile, CertRecord* rec, CString& out) {
   frame::GuardedExport([&] {
     rsa::MyStoreSigner signer;
-    if (int rc = rsa::FindMyStoreSigner(frame::Text(dn), rsa::Selector::kSubject, rec, signer)) return frame::SetLastError(rc);
+    if (int rc = rsa::FindMyStoreSigner(frame::Text(dn), rsa::Selector::kSubject, rec, signer)) {
+      return frame::SetLastError(rc);
+    }
     platform::CertContextPtr recipient;
     if (int rc = rsa::RecipientOf(frame::Text(recipCertB64), recipient)) return frame::SetLastError(rc);
     const int rc = rsa::WriteChunkedEnvelope(

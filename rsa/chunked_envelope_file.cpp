@@ -9,9 +9,9 @@
 
 #include "codecs/base64.h"
 #include "frame/error_codes.h"
+#include "frame/export_args.h"
 #include "frame/file_forms.h"
 #include "platform/openssl/digest.h"
-#include "frame/export_args.h"
 
 namespace rsa {
 namespace {

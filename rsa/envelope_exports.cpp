@@ -1,9 +1,9 @@
 // EncryptEnvelop, DecryptEnvelop, CreateSignedEnvelop and VerifySignedEnvelop.
 #include "rsa/envelope_steps.h"
 
+#include "frame/export_args.h"
 #include "frame/export_guard.h"
 #include "keysign.h"
-#include "frame/export_args.h"
 
 namespace {
 
@@ -20,7 +20,9 @@ extern "C" KEYSIGN_API void EncryptEnvelop(const char* data, const char* recipCe
     platform::CertContextPtr recipient;
     if (int rc = rsa::RecipientOf(frame::Text(recipCertB64), recipient)) return frame::SetLastError(rc);
     std::vector<uint8_t> message;
-    if (int rc = rsa::Envelope(recipient.get(), frame::BytesOf(frame::Text(data)), message)) return frame::SetLastError(rc);
+    if (int rc = rsa::Envelope(recipient.get(), frame::BytesOf(frame::Text(data)), message)) {
+      return frame::SetLastError(rc);
+    }
     out = frame::ToBase64(message);
   });
 }
@@ -41,7 +43,9 @@ extern "C" KEYSIGN_API void CreateSignedEnvelop(const char* dn, const char* data
                                                 CertRecord* rec, CString& out) {
   frame::GuardedExport([&] {
     rsa::MyStoreSigner signer;
-    if (int rc = rsa::FindMyStoreSigner(frame::Text(dn), rsa::Selector::kSubject, rec, signer, true)) return frame::SetLastError(rc);
+    if (int rc = rsa::FindMyStoreSigner(frame::Text(dn), rsa::Selector::kSubject, rec, signer, true)) {
+      return frame::SetLastError(rc);
+    }
     platform::CertContextPtr recipient;
     if (int rc = rsa::RecipientOf(frame::Text(recipCertB64), recipient)) return frame::SetLastError(rc);
     std::vector<uint8_t> message;

@@ -1,5 +1,6 @@
 // Sign, SignEx, VerifySign and VerifySignEx: raw PKCS #1 v1.5 signatures in
 // the platform's byte order.
+#include "frame/export_args.h"
 #include "frame/export_guard.h"
 #include "frame/file_forms.h"
 #include "keysign.h"
@@ -7,7 +8,6 @@
 #include "platform/win32/win_error.h"
 #include "rsa/algorithm_choice.h"
 #include "rsa/envelope_steps.h"
-#include "frame/export_args.h"
 #include "rsa/my_store.h"
 #include "rsa/two_call.h"
 

@@ -1,8 +1,8 @@
 // DetachSign, DetachSignEx, AttachSign and AttachSignEx.
+#include "frame/export_args.h"
 #include "frame/export_guard.h"
 #include "frame/file_forms.h"
 #include "keysign.h"
-#include "frame/export_args.h"
 #include "rsa/message_params.h"
 #include "rsa/my_store.h"
 #include "rsa/two_call.h"

@@ -2,13 +2,13 @@
 // VerifyAttachedSignEx and GetAttachedSignSource.
 #include <cstring>
 
+#include "certs/signer_record.h"
+#include "frame/export_args.h"
 #include "frame/export_guard.h"
 #include "frame/file_forms.h"
 #include "keysign.h"
 #include "rsa/attached_content.h"
-#include "frame/export_args.h"
 #include "rsa/message_params.h"
-#include "certs/signer_record.h"
 #include "rsa/two_call.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/os/codepage.h"
 #include "platform/openssl/legacy_lib_ctx.h"
 #include "platform/openssl/ossl_ptr.h"
+#include "platform/os/codepage.h"
 
 namespace hsstub {
 namespace {

@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
+#include "devices/softskf/store.h"
 #include "keys/abi/skf_types.h"
 #include "platform/openssl/ossl_ptr.h"
-#include "devices/softskf/store.h"
 
 namespace softskf {
 

@@ -11,9 +11,9 @@
 #include <mutex>
 #include <string>
 
-#include "keys/abi/skf_types.h"
 #include "devices/softskf/crypto.h"
 #include "devices/softskf/store.h"
+#include "keys/abi/skf_types.h"
 
 #define SOFTSKF_EXPORT extern "C" __attribute__((visibility("default")))
 

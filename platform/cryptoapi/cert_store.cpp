@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/os/codepage.h"
 #include "platform/cryptoapi/store_file.h"
+#include "platform/os/codepage.h"
 #include "platform/win32/win_error.h"
 
 namespace {

@@ -26,7 +26,6 @@ const char* KeyFileName(DWORD keySpec) {
   }
 }
 
-
 }  // namespace
 
 std::string ContainerDir(const std::string& provider, const std::string& container) {

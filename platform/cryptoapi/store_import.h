@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/openssl/ossl_ptr.h"
 #include "platform/cryptoapi/store_file.h"
+#include "platform/openssl/ossl_ptr.h"
 
 namespace platform::store {
 

@@ -27,7 +27,7 @@ std::optional<T> Fail() {
 // An object parsed from the start of der; *used receives its length.
 template <typename T, void (*Free)(T*)>
 OsslPtr<T, Free> Parse(T* (*d2i)(T**, const unsigned char**, long), const BYTE* der, size_t len,
-                     size_t* used = nullptr) {
+                       size_t* used = nullptr) {
   if (!der || len == 0 || len > static_cast<size_t>(LONG_MAX)) return nullptr;
   const unsigned char* p = der;
   OsslPtr<T, Free> out(d2i(nullptr, &p, static_cast<long>(len)));

@@ -48,9 +48,7 @@ struct ControlState {
   std::vector<std::string> items;
   int curSel = -1;
 
-  bool IsPushButton() const {
-    return kind == ControlKind::kButton && (style & BS_TYPEMASK) != BS_GROUPBOX;
-  }
+  bool IsPushButton() const { return kind == ControlKind::kButton && (style & BS_TYPEMASK) != BS_GROUPBOX; }
 };
 
 }  // namespace platform::ui

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/CString.h"
 #include "platform/ui/styles.h"
+#include "platform/win32/CString.h"
 
 typedef void* HWND;
 

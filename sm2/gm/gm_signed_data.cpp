@@ -86,8 +86,8 @@ bool SetContent(GM_SM2P7Signature* message, const BYTE* data, int len, bool deta
 
 }  // namespace
 
-GmBuild BuildGMSignedData(const BYTE* data, int dataLen, BYTE detached, int digestChoice, const BYTE* cert,
-                      int certLen, const BYTE* signature, int signatureLen, CString& out) {
+GmBuild BuildGMSignedData(const BYTE* data, int dataLen, BYTE detached, int digestChoice, const BYTE* cert, int certLen,
+                          const BYTE* signature, int signatureLen, CString& out) {
   if (!data || dataLen <= 0 || !cert || certLen <= 0 || !signature || signatureLen < kSm2SignatureBlobSize) {
     return GmBuild::kMissingArgument;
   }
@@ -110,7 +110,7 @@ GmBuild BuildGMSignedData(const BYTE* data, int dataLen, BYTE detached, int dige
 }
 
 GmParse ParseGMSignedData(const char* message, BYTE detached, CString& certOut, CString& contentOut,
-                      CString& signatureOut, int* digestChoice) {
+                          CString& signatureOut, int* digestChoice) {
   CBase64Coder coder;
   coder.Decode(message ? message : "");
   const unsigned char* p = coder.DecodedData();

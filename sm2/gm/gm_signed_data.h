@@ -15,8 +15,8 @@ enum class GmBuild {
   kOk = 0,
   kMissingArgument = -1,  // or a blob shorter than 128 bytes
   kUnknownDigest = -2,
-  kNoMessage = -3,        // the message object cannot be made
-  kFailed = -4,           // a later step failed
+  kNoMessage = -3,  // the message object cannot be made
+  kFailed = -4,     // a later step failed
 };
 
 // How a parse ends.
@@ -26,7 +26,7 @@ enum class GmParse {
   kNotSignedData = -2,
   kNoContent = -3,  // in an attached message
   kNoSigner = -4,
-  kNotSm2 = -5,     // the signer's algorithm
+  kNotSm2 = -5,  // the signer's algorithm
   kNoCertificate = -6,
   kBadSignature = -7,  // it does not decode
 };
@@ -35,8 +35,8 @@ enum class GmParse {
 // the signer certificate's DER and a 128-byte signature blob made over the
 // digest that digestChoice names; assigns its Base64 text to out.  Out is
 // assigned only on success.
-GmBuild BuildGMSignedData(const BYTE* data, int dataLen, BYTE detached, int digestChoice, const BYTE* cert,
-                      int certLen, const BYTE* signature, int signatureLen, CString& out);
+GmBuild BuildGMSignedData(const BYTE* data, int dataLen, BYTE detached, int digestChoice, const BYTE* cert, int certLen,
+                          const BYTE* signature, int signatureLen, CString& out);
 
 // Takes a Base64 signed-data message apart: the first certificate's DER, the
 // first signer's signature as a 128-byte blob and, when detached is 0, the
@@ -45,4 +45,4 @@ GmBuild BuildGMSignedData(const BYTE* data, int dataLen, BYTE detached, int dige
 // kGMDigestSha1 when the first signer declares SHA-1 and kGMDigestSm3 for
 // any other digest.
 GmParse ParseGMSignedData(const char* message, BYTE detached, CString& certOut, CString& contentOut,
-                      CString& signatureOut, int* digestChoice = nullptr);
+                          CString& signatureOut, int* digestChoice = nullptr);

@@ -1,10 +1,10 @@
 #include "sm2/session/pin_prompt.h"
 
-#include "frame/input_pin_dlg.h"
 #include "frame/error_codes.h"
+#include "frame/input_pin_dlg.h"
+#include "keys/skf_session.h"
 #include "platform/win32/module.h"
 #include "platform/win32/module_state.h"
-#include "keys/skf_session.h"
 
 bool AskPinInDialog(SecretText& pin) {
   pin.Clear();

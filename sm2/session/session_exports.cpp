@@ -12,9 +12,12 @@
 
 namespace {
 
-// The certificate of the caller's choice, then the session on its
-// container: 0 or the code.
+// The certificate of the caller's choice (the record as given with an
+// empty dn), then the session on its container in place of any open one:
+// 0 or the code.
 int OpenOnChosenCertificate(const char* dn, CertRecord* rec) {
+  if (!rec) return err::kParam;
+  g_skfSession.Close();
   if (int code = ChooseSigningCertificate(dn, rec)) return code;
   return OpenSessionOnCertificate(g_skfSession, *rec);
 }
@@ -41,8 +44,6 @@ extern "C" KEYSIGN_API int SM2SignInitForPIN(const char* pin, const char* dn, Ce
   return frame::GuardedExport(-1, [&] {
     platform::ModuleStateGuard state;
     if (frame::TextEmpty(pin)) return frame::FailWith(err::kEmptyPin);
-    if (!rec) return frame::FailWith(err::kParam);
-    g_skfSession.Close();
     if (int code = OpenOnChosenCertificate(dn, rec)) return frame::FailWith(code);
     const SecretText given(pin);
     ULONG retries = 0;
@@ -59,8 +60,6 @@ extern "C" KEYSIGN_API int SM2SignInitForPIN(const char* pin, const char* dn, Ce
 extern "C" KEYSIGN_API int SM2SignInit(const char* dn, CertRecord* rec) {
   return frame::GuardedExport(-1, [&] {
     platform::ModuleStateGuard state;
-    if (!rec) return frame::FailWith(err::kParam);
-    g_skfSession.Close();
     if (int code = OpenOnChosenCertificate(dn, rec)) return frame::FailWith(code);
     return 0;
   });
@@ -69,8 +68,6 @@ extern "C" KEYSIGN_API int SM2SignInit(const char* dn, CertRecord* rec) {
 extern "C" KEYSIGN_API int SM2SignLoginInit(const char* dn, CertRecord* rec) {
   return frame::GuardedExport(-1, [&] {
     platform::ModuleStateGuard state;
-    if (!rec) return frame::FailWith(err::kParam);
-    g_skfSession.Close();
     if (int code = OpenOnChosenCertificate(dn, rec)) return frame::FailWith(code);
     SecretText pin;
     if (!g_cachedPinCert.IsEmpty() && g_cachedPinCert.str() == frame::FieldText(rec->strCertBase64) &&
@@ -93,10 +90,8 @@ extern "C" KEYSIGN_API int SM2SignLoginInit(const char* dn, CertRecord* rec) {
 extern "C" KEYSIGN_API int SM2DecryptInit(CertRecord* rec) {
   return frame::GuardedExport(-1, [&] {
     platform::ModuleStateGuard state;
-    if (!rec) return frame::FailWith(err::kParam);
-    g_skfSession.Close();
-    if (int code = RequireCertificate(rec)) return frame::FailWith(code);
-    if (int code = OpenSessionOnCertificate(g_skfSession, *rec)) return frame::FailWith(code);
+    // Always the record as given.
+    if (int code = OpenOnChosenCertificate("", rec)) return frame::FailWith(code);
     return 0;
   });
 }

@@ -29,12 +29,11 @@ int Failed(SkfSession& session, int code) {
 
 int OpenSessionOnCertificate(SkfSession& session, const CertRecord& rec) {
   CString provider(rec.strCSPname);
-  if (int code = LoadSessionLibrary(session, Sm2DllForCsp(provider),
-                                    {SkfFn::SKF_EnumDev, SkfFn::SKF_ConnectDev, SkfFn::SKF_DisConnectDev,
-                                     SkfFn::SKF_EnumApplication, SkfFn::SKF_OpenApplication,
-                                     SkfFn::SKF_CloseApplication, SkfFn::SKF_VerifyPIN, SkfFn::SKF_EnumContainer,
-                                     SkfFn::SKF_OpenContainer, SkfFn::SKF_CloseContainer,
-                                     SkfFn::SKF_ExportCertificate})) {
+  if (int code = LoadSessionLibrary(
+          session, Sm2DllForCsp(provider),
+          {SkfFn::SKF_EnumDev, SkfFn::SKF_ConnectDev, SkfFn::SKF_DisConnectDev, SkfFn::SKF_EnumApplication,
+           SkfFn::SKF_OpenApplication, SkfFn::SKF_CloseApplication, SkfFn::SKF_VerifyPIN, SkfFn::SKF_EnumContainer,
+           SkfFn::SKF_OpenContainer, SkfFn::SKF_CloseContainer, SkfFn::SKF_ExportCertificate})) {
     return code;
   }
   std::vector<std::string> devices;
@@ -57,12 +56,11 @@ int OpenSessionOnCertificate(SkfSession& session, const CertRecord& rec) {
 }
 
 int OpenSessionOnFirstEccContainer(SkfSession& session) {
-  if (int code = LoadSessionLibrary(session, FindDllWithPresentDevice(),
-                                    {SkfFn::SKF_EnumDev, SkfFn::SKF_ConnectDev, SkfFn::SKF_DisConnectDev,
-                                     SkfFn::SKF_EnumApplication, SkfFn::SKF_OpenApplication,
-                                     SkfFn::SKF_CloseApplication, SkfFn::SKF_EnumContainer,
-                                     SkfFn::SKF_OpenContainer, SkfFn::SKF_CloseContainer,
-                                     SkfFn::SKF_GetContainerType})) {
+  if (int code = LoadSessionLibrary(
+          session, FindDllWithPresentDevice(),
+          {SkfFn::SKF_EnumDev, SkfFn::SKF_ConnectDev, SkfFn::SKF_DisConnectDev, SkfFn::SKF_EnumApplication,
+           SkfFn::SKF_OpenApplication, SkfFn::SKF_CloseApplication, SkfFn::SKF_EnumContainer, SkfFn::SKF_OpenContainer,
+           SkfFn::SKF_CloseContainer, SkfFn::SKF_GetContainerType})) {
     return code;
   }
   SkfPlace at;
@@ -77,8 +75,7 @@ int OpenSessionOnFirstEccContainer(SkfSession& session) {
   for (const std::string& name : containers) {
     SkfContainer container = OpenSkfContainer(session.application, name);
     ULONG type = 0;
-    if (container && session.fn().SKF_GetContainerType(container.get(), &type) == SAR_OK &&
-        type == SKF_CONTAINER_ECC) {
+    if (container && session.fn().SKF_GetContainerType(container.get(), &type) == SAR_OK && type == SKF_CONTAINER_ECC) {
       session.container = std::move(container);
       return 0;
     }

@@ -8,6 +8,3 @@
 // dn it is taken as the caller filled it.  0 when the record then holds a
 // certificate, else err::kCertNotFound.
 int ChooseSigningCertificate(const char* dn, CertRecord* rec);
-
-// 0 when rec holds a certificate, else err::kCertNotFound.
-int RequireCertificate(const CertRecord* rec);

@@ -12,5 +12,5 @@
 // 0 on success; err::kNoCode without a session loaded (nothing is done),
 // err::kParam, the code of the digest or the signature, or
 // err::kBuildSm2P7, with out as it was.  The dn is not read.
-int SM2SignToP7(SkfSession& session, BYTE detached, const char* dn, const BYTE* data, int length,
-                CertRecord* record, CString& out);
+int SM2SignToP7(SkfSession& session, BYTE detached, const char* dn, const BYTE* data, int length, CertRecord* record,
+                CString& out);

@@ -16,8 +16,7 @@ int SkfSessionSign(SkfSession& session, const BYTE* digest, ULONG length, ECCSIG
   return 0;
 }
 
-int SkfSessionSignData(SkfSession& session, const BYTE* data, ULONG length, HashChoice choice,
-                       ECCSIGNATUREBLOB& blob) {
+int SkfSessionSignData(SkfSession& session, const BYTE* data, ULONG length, HashChoice choice, ECCSIGNATUREBLOB& blob) {
   std::vector<BYTE> digest;
   if (int code = SkfSessionDigest(session, data, length, choice, digest)) return code;
   return SkfSessionSign(session, digest.data(), static_cast<ULONG>(digest.size()), blob);

@@ -12,5 +12,4 @@
 int SkfSessionSign(SkfSession& session, const BYTE* digest, ULONG length, ECCSIGNATUREBLOB& blob);
 
 // Digest by choice, then signature: 0 or the code of the step that failed.
-int SkfSessionSignData(SkfSession& session, const BYTE* data, ULONG length, HashChoice choice,
-                       ECCSIGNATUREBLOB& blob);
+int SkfSessionSignData(SkfSession& session, const BYTE* data, ULONG length, HashChoice choice, ECCSIGNATUREBLOB& blob);

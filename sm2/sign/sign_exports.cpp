@@ -38,8 +38,8 @@ int SignFile(const char* srcFile, ECCSIGNATUREBLOB& blob) {
 // The raw or DER signature of a text: 0 or the code.
 int SignText(const char* src, bool der, std::string& text) {
   ECCSIGNATUREBLOB blob;
-  if (int code = SkfSessionSignData(g_skfSession, frame::TextBytes(src), frame::TextLength(src),
-                                    HashChoice::kBySetting, blob)) {
+  if (int code = SkfSessionSignData(g_skfSession, frame::TextBytes(src), frame::TextLength(src), HashChoice::kBySetting,
+                                    blob)) {
     return code;
   }
   if (der) return SignatureDerText(blob, text);
@@ -61,8 +61,8 @@ struct LogSession {
 extern "C" KEYSIGN_API void GetHash(const char* src, CString& out) {
   frame::GuardedExport([&] {
     std::vector<BYTE> digest;
-    if (int code = SkfSessionDigest(g_skfSession, frame::TextBytes(src), frame::TextLength(src), HashChoice::kSm3,
-                                    digest)) {
+    if (int code =
+            SkfSessionDigest(g_skfSession, frame::TextBytes(src), frame::TextLength(src), HashChoice::kSm3, digest)) {
       return frame::StoreCode(code);
     }
     out = frame::ToBase64(digest.data(), digest.size());

@@ -33,8 +33,7 @@ int SignFile(BYTE detached, const char* dn, const char* srcFile, CertRecord* rec
   std::vector<uint8_t> bytes;
   if (int code = ReadInputFile(srcFile, true, bytes)) return code;
   CString text;
-  if (int code = SM2SignToP7(g_skfSession, detached, dn, bytes.data(), static_cast<int>(bytes.size()), record,
-                             text)) {
+  if (int code = SM2SignToP7(g_skfSession, detached, dn, bytes.data(), static_cast<int>(bytes.size()), record, text)) {
     return code;
   }
   return frame::WriteResultText(frame::Text(outFile), text.str(), out);

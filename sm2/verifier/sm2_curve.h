@@ -2,8 +2,8 @@
 // process, and its points.
 #pragma once
 
-#include "platform/win32/types.h"
 #include "platform/openssl/ossl_ptr.h"
+#include "platform/win32/types.h"
 
 inline constexpr int kSm2CurveBits = 256;
 inline constexpr int kSm2CurveBytes = (kSm2CurveBits + 7) / 8;

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "codecs/gm_oids.h"
+#include "sm2/gm/gm_signature.h"
 #include "sm2/verifier/sm2_cert_key.h"
 #include "sm2/verifier/sm2_verifier.h"
-#include "sm2/gm/gm_signature.h"
 
 namespace {
 

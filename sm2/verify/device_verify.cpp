@@ -20,10 +20,10 @@ int Open(SkfSession& session, int noKeyCode) {
   // one; the open session keeps its own copy.
   const CString file = FindDllWithPresentDevice();
   if (file.IsEmpty()) return noKeyCode;
-  if (session.library.Load(file.str(), {SkfFn::SKF_EnumDev, SkfFn::SKF_ConnectDev, SkfFn::SKF_DisConnectDev,
-                                        SkfFn::SKF_EnumApplication, SkfFn::SKF_OpenApplication,
-                                        SkfFn::SKF_CloseApplication, SkfFn::SKF_VerifyPIN, SkfFn::SKF_DigestInit,
-                                        SkfFn::SKF_Digest, SkfFn::SKF_ExtECCVerify}) != SkfLoad::kOk) {
+  if (session.library.Load(
+          file.str(), {SkfFn::SKF_EnumDev, SkfFn::SKF_ConnectDev, SkfFn::SKF_DisConnectDev, SkfFn::SKF_EnumApplication,
+                       SkfFn::SKF_OpenApplication, SkfFn::SKF_CloseApplication, SkfFn::SKF_VerifyPIN,
+                       SkfFn::SKF_DigestInit, SkfFn::SKF_Digest, SkfFn::SKF_ExtECCVerify}) != SkfLoad::kOk) {
     return err::kEnumDevice;
   }
   SkfPlace at;

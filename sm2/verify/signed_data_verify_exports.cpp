@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "codecs/base64.h"
-#include "frame/export_guard.h"
-#include "keysign.h"
-#include "frame/file_inputs.h"
-#include "sm2/gm/gm_signed_data.h"
 #include "certs/signer_record.h"
+#include "codecs/base64.h"
 #include "frame/export_args.h"
+#include "frame/export_guard.h"
+#include "frame/file_inputs.h"
+#include "keysign.h"
+#include "sm2/gm/gm_signed_data.h"
 #include "sm2/verify/verify_workers.h"
 
 namespace {
@@ -58,7 +58,8 @@ extern "C" KEYSIGN_API int SM2VerifyAttachSign(const char* messageB64, CertRecor
 }
 
 extern "C" KEYSIGN_API int SM2VerifyDetachSign(const char* messageB64, const char* src, CertRecord* signer) {
-  return frame::GuardedExport(-1, [&] { return VerifyMessage(messageB64, frame::TextBytes(src), frame::TextLength(src), signer); });
+  return frame::GuardedExport(
+      -1, [&] { return VerifyMessage(messageB64, frame::TextBytes(src), frame::TextLength(src), signer); });
 }
 
 extern "C" KEYSIGN_API int SM2VerifyAttachSignEx(const char* messageFile, CertRecord* signer) {

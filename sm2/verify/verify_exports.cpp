@@ -63,9 +63,8 @@ extern "C" KEYSIGN_API int SM2VerifySignEx(const char* signatureB64, const char*
 }
 
 extern "C" KEYSIGN_API int GMSM2VerifySign(const char* signatureB64, const char* src, const char* certB64) {
-  return frame::GuardedExport(-1, [&] {
-    return Verified(VerifyDer(signatureB64, frame::TextBytes(src), frame::TextLength(src), certB64));
-  });
+  return frame::GuardedExport(
+      -1, [&] { return Verified(VerifyDer(signatureB64, frame::TextBytes(src), frame::TextLength(src), certB64)); });
 }
 
 extern "C" KEYSIGN_API int GMSM2VerifySignEx(const char* signatureB64, const char* signatureFile,

@@ -4,11 +4,10 @@
 
 #include <cstring>
 
-#include "codecs/base64.h"
+#include "frame/error_codes.h"
 #include "frame/export_args.h"
-#include "frame/last_error.h"
-#include "sm2/verifier/sm2_verify.h"
 #include "sm2/gm/gm_signature.h"
+#include "sm2/verifier/sm2_verify.h"
 
 namespace {
 
@@ -49,11 +48,9 @@ int SM2VerifyDerSign(const BYTE* cert, int certLen, const BYTE* data, int dataLe
 
 int SM2VerifyRawSignBase64(const char* signatureB64, const BYTE* data, int dataLen, const char* certB64,
                            int digestChoice) {
-  CBase64Coder cert, signature;
-  cert.Decode(certB64 ? certB64 : "");
-  signature.Decode(signatureB64 ? signatureB64 : "");
-  if (VerifyRaw(cert.DecodedData(), static_cast<int>(cert.DecodedLength()), data, dataLen, signature.DecodedData(),
-                static_cast<int>(signature.DecodedLength()), digestChoice) != 0) {
+  const std::vector<uint8_t> cert = frame::FromBase64(certB64), signature = frame::FromBase64(signatureB64);
+  if (VerifyRaw(frame::DataOf(cert), static_cast<int>(cert.size()), data, dataLen, frame::DataOf(signature),
+                static_cast<int>(signature.size()), digestChoice) != 0) {
     return err::kVerify;
   }
   return 0;

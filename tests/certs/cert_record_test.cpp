@@ -230,7 +230,7 @@ TEST_F(CertRecordTest, ExtensionTextTakesTheWholeContentOfTheValue) {
   const CERT_INFO* info = cert->pCertInfo;
   frame::LeftCode left;
   EXPECT_EQ(ExtensionText(info, "1.2.3.1", left).str(), "short");
-  EXPECT_EQ(ExtensionText(info, "1.2.3.2", left).str(), longText);                // two length bytes
+  EXPECT_EQ(ExtensionText(info, "1.2.3.2", left).str(), longText);               // two length bytes
   EXPECT_EQ(ExtensionText(info, "1.2.3.3", left).str(), std::string(200, 'z'));  // one length byte after 81
   EXPECT_EQ(ExtensionText(info, "1.2.3.4", left).str(), "ab");                   // up to the NUL
   EXPECT_EQ(ExtensionText(info, "1.2.3.5", left).str(), "");                     // empty content

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "keys/hs_library.h"
 #include "codecs/base64.h"
+#include "keys/hs_library.h"
 #include "support/process.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "platform/cryptoapi/cert_store.h"
 #include "platform/cryptoapi/crypt_provider.h"
-#include "platform/os/percent_text.h"
 #include "platform/cryptoapi/store_file.h"
+#include "platform/os/percent_text.h"
 #include "platform/win32/win_error.h"
 #include "support/cert_maker.h"
 #include "support/process.h"

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "certs/signer_record.h"
 #include "codecs/base64.h"
+#include "frame/export_args.h"
 #include "frame/last_error.h"
 #include "frame/settings.h"
+#include "keys/skf_session.h"
 #include "keysign.h"
 #include "platform/ui/scripted.h"
 #include "resources/resource.h"
 #include "sm2/gm/gm_signed_data.h"
-#include "certs/signer_record.h"
-#include "frame/export_args.h"
-#include "keys/skf_session.h"
 #include "support/cert_maker.h"
 #include "support/demo_token.h"
 #include "support/demo_token_test.h"

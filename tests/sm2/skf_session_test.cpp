@@ -7,12 +7,12 @@
 
 #include "frame/last_error.h"
 #include "keys/device_table.h"
+#include "keys/skf_session.h"
 #include "keysign.h"
-#include "platform/win32/module_state.h"
 #include "platform/ui/scripted.h"
+#include "platform/win32/module_state.h"
 #include "resources/resource.h"
 #include "sm2/session/pin_prompt.h"
-#include "keys/skf_session.h"
 #include "support/cert_maker.h"
 #include "support/demo_token.h"
 

@@ -12,13 +12,13 @@
 #include "frame/export_args.h"
 #include "frame/last_error.h"
 #include "frame/settings.h"
-#include "keysign.h"
-#include "platform/win32/module_state.h"
-#include "platform/ui/scripted.h"
-#include "resources/resource.h"
-#include "sm2/gm/gm_signature.h"
 #include "keys/session_digest.h"
 #include "keys/skf_session.h"
+#include "keysign.h"
+#include "platform/ui/scripted.h"
+#include "platform/win32/module_state.h"
+#include "resources/resource.h"
+#include "sm2/gm/gm_signature.h"
 #include "support/demo_token.h"
 #include "support/demo_token_test.h"
 
@@ -124,8 +124,7 @@ TEST_P(HashChoiceTest, OnlySha1Sm2ExactlyGivesSha1) {
   OpenWithPin();
   g_hashAlgorithm = GetParam().setting;
   std::vector<BYTE> digest;
-  ASSERT_EQ(SkfSessionDigest(g_skfSession, reinterpret_cast<const BYTE*>("abc"), 3, HashChoice::kBySetting, digest),
-            0);
+  ASSERT_EQ(SkfSessionDigest(g_skfSession, reinterpret_cast<const BYTE*>("abc"), 3, HashChoice::kBySetting, digest), 0);
   ASSERT_EQ(digest.size(), GetParam().length);
   if (GetParam().length == 20) {
     unsigned char sha1[20];

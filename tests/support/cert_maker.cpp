@@ -10,8 +10,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "platform/os/codepage.h"
 #include "platform/openssl/ossl_ptr.h"
+#include "platform/os/codepage.h"
 
 namespace testsupport {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/cryptoapi/store_import.h"
 #include "frame/export_args.h"
+#include "platform/cryptoapi/store_import.h"
 #include "support/store_fixture.h"
 
 namespace testsupport {

@@ -15,7 +15,6 @@
 
 namespace testsupport {
 
-
 using platform::PkeyPtr;
 
 inline constexpr char kSm2DefaultId[] = "1234567812345678";

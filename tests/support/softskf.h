@@ -10,13 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "keys/skf_library.h"
 #include "devices/softskf/softskf_client.h"
+#include "keys/skf_library.h"
 #include "platform/openssl/ossl_ptr.h"
 #include "support/process.h"
 
 namespace testsupport {
-
 
 using platform::PkeyPtr;
 

@@ -24,7 +24,8 @@ void PrintRecord(const CertRecord& rec, bool withCertificate) {
               rec.certAlg == 2 ? "SM2" : "RSA");
   if (rec.strEmail[0]) std::printf("   e-mail: %s\n", Field(frame::FieldText(rec.strEmail)).c_str());
   std::printf("   issuer: %s\n", Field(frame::FieldText(rec.strIssuerDN)).c_str());
-  std::printf("   valid: %s - %s\n", Field(frame::FieldText(rec.strValidFrom)).c_str(), Field(frame::FieldText(rec.strValidTo)).c_str());
+  std::printf("   valid: %s - %s\n", Field(frame::FieldText(rec.strValidFrom)).c_str(),
+              Field(frame::FieldText(rec.strValidTo)).c_str());
   std::printf("   provider: %s\n", Field(frame::FieldText(rec.strCSPname)).c_str());
   if (rec.strDevKeyID[0]) std::printf("   device serial: %s\n", Field(frame::FieldText(rec.strDevKeyID)).c_str());
   if (withCertificate) std::printf("   certificate: %s\n", Field(frame::FieldText(rec.strCertBase64)).c_str());

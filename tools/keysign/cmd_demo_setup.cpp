@@ -7,9 +7,9 @@
 
 #include <cstdio>
 
-#include "platform/os/home.h"
 #include "platform/cryptoapi/key_containers.h"
 #include "platform/cryptoapi/store_import.h"
+#include "platform/os/home.h"
 #include "tools/keysign/cert_file.h"
 #include "tools/keysign/cli.h"
 #include "tools/keysign/demo_ca.h"

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "keys/device_table.h"
 #include "codecs/json.h"
+#include "keys/device_table.h"
+#include "platform/os/file_bytes.h"
 #include "platform/os/home.h"
 #include "platform/win32/module.h"
-#include "platform/os/file_bytes.h"
 #include "tools/keysign/cli.h"
 
 namespace cli {

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "frame/export_args.h"
 #include "devices/hskey/hs_provision.h"
+#include "frame/export_args.h"
 #include "platform/win32/module.h"
 #include "tools/keysign/cert_file.h"
 #include "tools/keysign/cli.h"

@@ -5,9 +5,8 @@
 #include <cstring>
 
 #include "keysign.h"
-#include "frame/export_args.h"
-#include "tools/keysign/cli.h"
 #include "tools/keysign/cert_file.h"
+#include "tools/keysign/cli.h"
 
 namespace cli {
 namespace {

@@ -56,7 +56,8 @@ bool Sign(X509* cert, EVP_PKEY* key) {
   platform::MdCtxPtr md(EVP_MD_CTX_new());
   EVP_PKEY_CTX* pctx = nullptr;
   return md && EVP_DigestSignInit(md.get(), &pctx, EVP_sm3(), nullptr, key) == 1 &&
-         EVP_PKEY_CTX_set1_id(pctx, gm::kSm2DefaultUserId, gm::kSm2DefaultUserIdLength) > 0 && X509_sign_ctx(cert, md.get()) > 0;
+         EVP_PKEY_CTX_set1_id(pctx, gm::kSm2DefaultUserId, gm::kSm2DefaultUserIdLength) > 0 &&
+         X509_sign_ctx(cert, md.get()) > 0;
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <memory>
 
-#include "frame/export_args.h"
 #include "codecs/gm_oids.h"
+#include "frame/export_args.h"
 #include "tools/keysign/cert_file.h"
 #include "tools/keysign/cli.h"
 
