@@ -3,11 +3,11 @@
 
 - Each library folder includes only its own layer and those below it:
   platform/os < the other platform rooms, codecs, resources < frame < keys
-  < certs < rsa, sm2, seals < library; codecs/ use of the platform only
-  win32/, openssl/ and os/, and seals/ does not include sm2/.
+  < certs < rsa, sm2, seals < library; codecs/ use only win32/, openssl/
+  and os/ of the platform, and seals/ does not include sm2/.
 - platform/os/ (the static base library) includes only platform/os/.
-- devices/ include of the library only keys/abi/, platform/os/ and the
-  header-only platform/openssl/ossl_ptr.h and legacy_lib_ctx.h.
+- devices/ use only keys/abi/, platform/os/ and the header-only
+  platform/openssl/ossl_ptr.h and legacy_lib_ctx.h of the library.
 - No library folder includes tools/, tests/, bench/ or fuzz/.
 - tools/ includes the public interface, its own headers and the library
   headers named in tools/keysign/library_headers.txt.
