@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <cstring>
 
-namespace sm2 {
-
 platform::PkeyPtr PublicKeyOfBlob(const ECCPUBLICKEYBLOB& blob) {
   uint8_t point[65] = {0x04};
   std::memcpy(point + 1, blob.XCoordinate + 32, 32);
@@ -23,4 +21,3 @@ platform::PkeyPtr PublicKeyOfBlob(const ECCPUBLICKEYBLOB& blob) {
   return platform::PkeyPtr(key);
 }
 
-}  // namespace sm2

@@ -5,9 +5,5 @@
 #include "keys/abi/skf_types.h"
 #include "platform/openssl/ossl_ptr.h"
 
-namespace sm2 {
-
 // Null when OpenSSL refuses the point.
 platform::PkeyPtr PublicKeyOfBlob(const ECCPUBLICKEYBLOB& blob);
-
-}  // namespace sm2

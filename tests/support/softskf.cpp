@@ -117,7 +117,7 @@ void SoftSkfToken::WriteDeviceTable(const std::string& provider) const {
 }
 
 PkeyPtr Sm2Public(const ECCPUBLICKEYBLOB& blob) {
-  PkeyPtr key = sm2::PublicKeyOfBlob(blob);
+  PkeyPtr key = PublicKeyOfBlob(blob);
   Check(key != nullptr, "public key");
   return key;
 }

@@ -73,7 +73,7 @@ bool DemoCa::Create(const std::string& commonName) {
 }
 
 platform::X509Ptr DemoCa::Issue(const ECCPUBLICKEYBLOB& pub, const std::string& commonName, unsigned keyUsage) const {
-  platform::PkeyPtr subjectKey = sm2::PublicKeyOfBlob(pub);
+  platform::PkeyPtr subjectKey = PublicKeyOfBlob(pub);
   if (!subjectKey) return nullptr;
   platform::X509Ptr cert = Skeleton(subjectKey.get(), commonName, cert_.get());
   const char* usage = keyUsage == KU_KEY_ENCIPHERMENT ? "critical,keyEncipherment" : "critical,digitalSignature";
