@@ -11,6 +11,7 @@
 
 #include "bench/peer_compare.h"
 #include "devices/softskf/softskf_client.h"
+#include "keys/skf_library.h"
 
 namespace {
 

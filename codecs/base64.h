@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "platform/types.h"
+#include "platform/win32/types.h"
 
 namespace base64 {
 struct Kernels;

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "platform/types.h"
+#include "platform/win32/types.h"
 
 namespace base64 {
 
