@@ -16,7 +16,7 @@ struct Parsed {
   BYTE param[kGMCipherParamSize] = {};
 };
 
-int Parse(const char* text, Parsed& p) {
+GmEnvelopeParse Parse(const char* text, Parsed& p) {
   return ParseGMEnvelopedData(text, p.serial, p.content, p.key, &p.algId, p.param);
 }
 
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
   CBase64Coder text;
   text.Encode(data, static_cast<DWORD>(size));
   Parsed first;
-  if (Parse(text.EncodedText(), first) != 0 || first.algId == 1) return 0;
+  if (Parse(text.EncodedText(), first) != GmEnvelopeParse::kOk || first.algId == 1) return 0;
 
   CBase64Coder content, key;
   content.Decode(first.content);
@@ -35,11 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
   const std::vector<unsigned char>& cert = FuzzCertificate();
   CString message;
   if (BuildGMEnvelopedData(first.algId, first.param, key.DecodedData(), 256, cert.data(), static_cast<int>(cert.size()),
-                           content.DecodedData(), static_cast<int>(content.DecodedLength()), message) != 0) {
+                           content.DecodedData(), static_cast<int>(content.DecodedLength()),
+                           message) != GmEnvelopeBuild::kOk) {
     std::abort();
   }
   Parsed again;
-  if (Parse(message, again) != 0) std::abort();
+  if (Parse(message, again) != GmEnvelopeParse::kOk) std::abort();
   if (again.serial != kFuzzCertificateSerial || again.content != first.content || again.key != first.key ||
       again.algId != first.algId || std::memcmp(again.param, first.param, sizeof first.param) != 0) {
     std::abort();

@@ -15,7 +15,7 @@ struct Parsed {
   CString serial, content, key, cert, signature;
 };
 
-int Parse(const char* text, Parsed& p) {
+GmEnvelopeParse Parse(const char* text, Parsed& p) {
   return ParseGMSignedAndEnvelopedData(text, p.serial, p.content, p.key, p.cert, p.signature);
 }
 
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
   CBase64Coder text;
   text.Encode(data, static_cast<DWORD>(size));
   Parsed first;
-  if (Parse(text.EncodedText(), first) != 0) return 0;
+  if (Parse(text.EncodedText(), first) != GmEnvelopeParse::kOk) return 0;
 
   CBase64Coder content, key, signer, signature;
   content.Decode(first.content);
@@ -40,11 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
   if (BuildGMSignedAndEnvelopedData(signature.DecodedData(), static_cast<int>(signature.DecodedLength()), kGMDigestSm3,
                                     signer.DecodedData(), static_cast<int>(signer.DecodedLength()),
                                     content.DecodedData(), static_cast<int>(content.DecodedLength()), key.DecodedData(),
-                                    256, recipient.data(), static_cast<int>(recipient.size()), message) != 0) {
+                                    256, recipient.data(), static_cast<int>(recipient.size()),
+                                    message) != GmSignedEnvelopeBuild::kOk) {
     std::abort();
   }
   Parsed again;
-  if (Parse(message, again) != 0) std::abort();
+  if (Parse(message, again) != GmEnvelopeParse::kOk) std::abort();
   if (again.serial != kFuzzCertificateSerial || again.content != first.content || again.key != first.key ||
       again.cert != first.cert || again.signature != first.signature) {
     std::abort();

@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "certs/skf_types.h"
-#include "platform/ossl_ptr.h"
+#include "keys/abi/skf_types.h"
+#include "platform/openssl/ossl_ptr.h"
 
 // The coordinates are INTEGERs on the wire.  The item keeps their content
 // octets as they are written (an OCTET STRING under the INTEGER tag), so that

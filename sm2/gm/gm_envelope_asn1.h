@@ -6,7 +6,7 @@
 #include <openssl/pkcs7.h>
 #include <openssl/x509.h>
 
-#include "platform/ossl_ptr.h"
+#include "platform/openssl/ossl_ptr.h"
 
 struct GM_EncryptedContentInfo {
   ASN1_OBJECT* content_type;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "frame/export_args.h"
 #include "sm2/gm/gm_asn1.h"
 #include "sm2/gm/gm_cipher.h"
 #include "sm2/gm/gm_message_parts.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr int kBuildFailed = -5;
 constexpr ULONG kUnknownAlgId = 1;
 constexpr ULONG kSsf33Ecb = 0x201;
 
@@ -52,44 +52,46 @@ ULONG GMSymmAlgIdOf(const ASN1_OBJECT* oid) {
   return kUnknownAlgId;
 }
 
-int InitGMEnvelopedData(GM_SM2P7EnvelopedData* message) {
+GmInit InitGMEnvelopedData(GM_SM2P7EnvelopedData* message) {
   return gm::InitEnvelopeMessage(message, GM_ENVELOPEDDATA_new, GM_ENVELOPEDDATA_free, gm::kOidEnvelopedData,
                                  gm::kOidEncryptedData);
 }
 
-int BuildGMEnvelopedData(ULONG algId, const BYTE* param, const BYTE* blob, int blobLen, const BYTE* cert, int certLen,
-                         const BYTE* content, int contentLen, CString& out) {
+GmEnvelopeBuild BuildGMEnvelopedData(ULONG algId, const BYTE* param, const BYTE* blob, int blobLen, const BYTE* cert,
+                                     int certLen, const BYTE* content, int contentLen, CString& out) {
   if (!param || !blob || blobLen < kSm2CipherBlobSize || !cert || certLen <= 0 || !content || contentLen <= 0) {
-    return -1;
+    return GmEnvelopeBuild::kMissingArgument;
   }
   const char* algOid = GMSymmAlgOid(algId);
-  if (!algOid) return -1;
+  if (!algOid) return GmEnvelopeBuild::kMissingArgument;
   gm::EnvelopedMessagePtr message(GM_SM2P7EnvelopedData_new());
-  if (!message) return -2;
-  if (InitGMEnvelopedData(message.get()) != 0) return kBuildFailed;
+  if (!message) return GmEnvelopeBuild::kNoMessage;
+  if (InitGMEnvelopedData(message.get()) != GmInit::kOk) return GmEnvelopeBuild::kFailed;
   GM_ENVELOPEDDATA* data = message->endata;
-  if (!gm::SetEncryptedContent(data->encryptedcontentinfo, algOid, param, content, contentLen)) return kBuildFailed;
-  const int recipient =
-      gm::RecipientBuildCode(gm::AddRecipientInfo(data->recipientinfo, cert, certLen, blob), kBuildFailed);
-  if (recipient != 0) return recipient;
+  if (!gm::SetEncryptedContent(data->encryptedcontentinfo, algOid, param, content, contentLen)) {
+    return GmEnvelopeBuild::kFailed;
+  }
+  const auto recipient =
+      gm::BuildResultOf<GmEnvelopeBuild>(gm::AddRecipientInfo(data->recipientinfo, cert, certLen, blob));
+  if (recipient != GmEnvelopeBuild::kOk) return recipient;
   const std::vector<BYTE> der = gm::EncodeDer(message.get(), i2d_GM_SM2P7EnvelopedData);
-  if (der.empty()) return kBuildFailed;
-  out = gm::Base64(der.data(), der.size());
-  return 0;
+  if (der.empty()) return GmEnvelopeBuild::kFailed;
+  out = frame::ToBase64(der.data(), der.size());
+  return GmEnvelopeBuild::kOk;
 }
 
-int ParseGMEnvelopedData(const char* message, CString& serialOut, CString& contentOut, CString& keyOut, ULONG* algIdOut,
-                         BYTE param[kGMCipherParamSize]) {
+GmEnvelopeParse ParseGMEnvelopedData(const char* message, CString& serialOut, CString& contentOut, CString& keyOut,
+                                     ULONG* algIdOut, BYTE param[kGMCipherParamSize]) {
   serialOut = "";
   contentOut = "";
   keyOut = "";
   gm::EnvelopedMessagePtr msg(gm::DecodeBase64Message(message, d2i_GM_SM2P7EnvelopedData));
-  if (!msg) return -1;
-  if (!gm::ObjectIs(msg->type, gm::kOidEnvelopedData)) return -2;
+  if (!msg) return GmEnvelopeParse::kNotMessage;
+  if (!gm::ObjectIs(msg->type, gm::kOidEnvelopedData)) return GmEnvelopeParse::kWrongType;
   const GM_ENVELOPEDDATA* data = msg->endata;
   const X509_ALGOR* alg = data->encryptedcontentinfo->algorithm;
   if (algIdOut) *algIdOut = GMSymmAlgIdOf(alg->algorithm);
   CopyParam(alg->parameter, param);
-  if (!gm::ReadEncryptedContent(data->encryptedcontentinfo, contentOut)) return -3;
-  return gm::RecipientReadCode(gm::ReadFirstRecipient(data->recipientinfo, serialOut, keyOut));
+  if (!gm::ReadEncryptedContent(data->encryptedcontentinfo, contentOut)) return GmEnvelopeParse::kNoContent;
+  return gm::ReadFirstRecipient(data->recipientinfo, serialOut, keyOut);
 }

@@ -4,10 +4,12 @@
 // opens it.
 #pragma once
 
-#include "certs/skf_types.h"
-#include "platform/CString.h"
-#include "platform/types.h"
+#include "keys/abi/skf_types.h"
+#include "platform/win32/CString.h"
+#include "platform/win32/types.h"
 #include "sm2/gm/gm_envelope_asn1.h"
+#include "sm2/gm/gm_envelope_results.h"
+#include "sm2/gm/gm_message.h"
 
 // The parameter record travels as the 44 bytes of a BLOCKCIPHERPARAM as it
 // lies in memory.
@@ -22,21 +24,16 @@ const char* GMSymmAlgOid(ULONG algId);
 ULONG GMSymmAlgIdOf(const ASN1_OBJECT* oid);
 
 // type = enveloped data, endata = a new GM_ENVELOPEDDATA with version 1 and
-// the encrypted data type as the content type of its encrypted content.  0
-// on success; -1 when the structure cannot be made, -2 when the version
-// cannot be set (the message is then left as it was).
-int InitGMEnvelopedData(GM_SM2P7EnvelopedData* message);
+// the encrypted data type as the content type of its encrypted content.
+// On failure the message is left as it was.
+GmInit InitGMEnvelopedData(GM_SM2P7EnvelopedData* message);
 
 // Builds an enveloped-data message: the content encrypted under algId with
 // the 44-byte parameter record, the 256-byte cipher blob of the wrapped
 // session key, and the recipient certificate's DER; assigns its Base64 text
-// to out.  0 on success; -1 a missing argument (a blob shorter than 256
-// bytes and an id outside the three families included); -2 no message
-// object; -3 no recipient info; -4 no GM_SM2Cipher (CipherLen above 92);
-// -5 a later step failed (a certificate that does not decode included).
-// Out is assigned only on success.
-int BuildGMEnvelopedData(ULONG algId, const BYTE* param, const BYTE* blob, int blobLen, const BYTE* cert, int certLen,
-                         const BYTE* content, int contentLen, CString& out);
+// to out.  Out is assigned only on success.
+GmEnvelopeBuild BuildGMEnvelopedData(ULONG algId, const BYTE* param, const BYTE* blob, int blobLen, const BYTE* cert,
+                                     int certLen, const BYTE* content, int contentLen, CString& out);
 
 // Takes a Base64 enveloped-data message apart.  The three strings are ""
 // first; then algIdOut gets the family's id (GMSymmAlgIdOf) and param up to
@@ -44,10 +41,8 @@ int BuildGMEnvelopedData(ULONG algId, const BYTE* param, const BYTE* blob, int b
 // no OCTET STRING), contentOut the Base64 of the encrypted content, and of
 // the first recipient serialOut its serial number as upper-case hexadecimal
 // of the DER content octets and keyOut the Base64 of the 256-byte cipher
-// blob of its wrapped key.  0 on success; -1 the text is not exactly one DER
-// message; -2 it is not enveloped data; -3 no encrypted content, or an empty
-// one; -4 no recipient; -5 the wrapped key is no GM_SM2Cipher; -7 a serial
-// number of more than 1023 octets.  The outputs written before the failing
-// step keep what was written.
-int ParseGMEnvelopedData(const char* message, CString& serialOut, CString& contentOut, CString& keyOut, ULONG* algIdOut,
-                         BYTE param[kGMCipherParamSize]);
+// blob of its wrapped key.  kWrongType when the message is not enveloped
+// data; kNoCertificate never.  The outputs written before the failing step
+// keep what was written.
+GmEnvelopeParse ParseGMEnvelopedData(const char* message, CString& serialOut, CString& contentOut, CString& keyOut,
+                                     ULONG* algIdOut, BYTE param[kGMCipherParamSize]);

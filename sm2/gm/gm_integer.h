@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/types.h"
+#include "platform/win32/types.h"
 #include "sm2/gm/gm_signature.h"
 
 namespace gm {

@@ -3,8 +3,9 @@
 #include <vector>
 
 #include "codecs/hex.h"
-#include "certs/skf_types.h"
-#include "platform/der_tlv.h"
+#include "frame/export_args.h"
+#include "keys/abi/skf_types.h"
+#include "platform/openssl/der_tlv.h"
 #include "sm2/gm/gm_asn1.h"
 #include "sm2/gm/gm_cipher.h"
 #include "sm2/gm/gm_oid.h"
@@ -38,16 +39,6 @@ bool SerialText(const ASN1_INTEGER* serial, std::string& out) {
 
 }  // namespace
 
-std::string Base64(const BYTE* bytes, size_t len) {
-  CBase64Coder coder;
-  coder.Encode(bytes, static_cast<DWORD>(len));
-  return std::string(coder.EncodedText(), coder.EncodedLength());
-}
-
-std::string Base64(const ASN1_STRING* s) {
-  return Base64(ASN1_STRING_get0_data(s), static_cast<size_t>(ASN1_STRING_length(s)));
-}
-
 const char* DigestOid(int choice) {
   switch (choice) {
     case kGMDigestSm3:
@@ -62,14 +53,14 @@ const char* DigestOid(int choice) {
 }
 
 bool SetAlgorithm(X509_ALGOR* alg, const char* oid) {
-  ObjectPtr obj = MakeObject(oid);
+  platform::Asn1ObjPtr obj = MakeObject(oid);
   if (!obj || !X509_ALGOR_set0(alg, obj.get(), V_ASN1_UNDEF, nullptr)) return false;
   obj.release();
   return true;
 }
 
 bool AddDigestAlgorithm(STACK_OF(X509_ALGOR) * algs, const char* oid) {
-  sm2::AlgorPtr alg(X509_ALGOR_new());
+  platform::X509AlgorPtr alg(X509_ALGOR_new());
   if (!alg || !SetAlgorithm(alg.get(), oid) || !sk_X509_ALGOR_push(algs, alg.get())) return false;
   alg.release();
   return true;
@@ -77,7 +68,7 @@ bool AddDigestAlgorithm(STACK_OF(X509_ALGOR) * algs, const char* oid) {
 
 bool AddCertificate(STACK_OF(X509) * *certs, const BYTE* der, int len, X509** added) {
   const unsigned char* p = der;
-  sm2::X509Ptr cert(d2i_X509(nullptr, &p, len));
+  platform::X509Ptr cert(d2i_X509(nullptr, &p, len));
   if (!cert) return false;
   if (!*certs) *certs = sk_X509_new_null();
   if (!*certs || !sk_X509_push(*certs, cert.get())) return false;
@@ -87,7 +78,7 @@ bool AddCertificate(STACK_OF(X509) * *certs, const BYTE* der, int len, X509** ad
 
 bool AddSignerInfo(STACK_OF(PKCS7_SIGNER_INFO) * infos, const X509* cert, const char* digestOid, const BYTE* encDigest,
                    int encDigestLen) {
-  sm2::SignerInfoPtr si(PKCS7_SIGNER_INFO_new());
+  platform::Pkcs7SignerInfoPtr si(PKCS7_SIGNER_INFO_new());
   if (!si || !ASN1_INTEGER_set(si->version, 1) || !SetIssuerAndSerial(si->issuer_and_serial, cert)) return false;
   if (!SetAlgorithm(si->digest_alg, digestOid) || !SetAlgorithm(si->digest_enc_alg, kOidSm2Sign)) return false;
   if (!ASN1_OCTET_STRING_set(si->enc_digest, encDigest, encDigestLen)) return false;
@@ -98,10 +89,10 @@ bool AddSignerInfo(STACK_OF(PKCS7_SIGNER_INFO) * infos, const X509* cert, const 
 
 RecipientBuild AddRecipientInfo(STACK_OF(PKCS7_RECIP_INFO) * infos, const BYTE* certDer, int certLen,
                                 const BYTE* blob) {
-  sm2::RecipientInfoPtr ri(PKCS7_RECIP_INFO_new());
+  platform::Pkcs7RecipInfoPtr ri(PKCS7_RECIP_INFO_new());
   if (!ri) return RecipientBuild::kNoInfo;
   const unsigned char* p = certDer;
-  sm2::X509Ptr cert(d2i_X509(nullptr, &p, certLen));
+  platform::X509Ptr cert(d2i_X509(nullptr, &p, certLen));
   if (!cert) {
     ERR_clear_error();
     return RecipientBuild::kFailed;
@@ -120,53 +111,25 @@ RecipientBuild AddRecipientInfo(STACK_OF(PKCS7_RECIP_INFO) * infos, const BYTE* 
   return RecipientBuild::kDone;
 }
 
-int RecipientBuildCode(RecipientBuild result, int laterStep) {
-  switch (result) {
-    case RecipientBuild::kDone:
-      return 0;
-    case RecipientBuild::kNoInfo:
-      return -3;
-    case RecipientBuild::kNoCipher:
-      return -4;
-    case RecipientBuild::kFailed:
-      break;
-  }
-  return laterStep;
-}
-
-RecipientRead ReadFirstRecipient(const STACK_OF(PKCS7_RECIP_INFO) * infos, CString& serialOut, CString& keyOut) {
+GmEnvelopeParse ReadFirstRecipient(const STACK_OF(PKCS7_RECIP_INFO) * infos, CString& serialOut, CString& keyOut) {
   const PKCS7_RECIP_INFO* ri = sk_PKCS7_RECIP_INFO_value(infos, 0);
-  if (!ri) return RecipientRead::kNone;
+  if (!ri) return GmEnvelopeParse::kNoRecipient;
   std::string serial;
-  if (!SerialText(ri->issuer_and_serial->serial, serial)) return RecipientRead::kLongSerial;
+  if (!SerialText(ri->issuer_and_serial->serial, serial)) return GmEnvelopeParse::kLongSerial;
   serialOut = serial;
   BYTE blob[kSm2CipherBlobSize];
   if (DecodeGMSM2Cipher(ASN1_STRING_get0_data(ri->enc_key), ASN1_STRING_length(ri->enc_key), blob) != 0) {
-    return RecipientRead::kBadKey;
+    return GmEnvelopeParse::kBadKey;
   }
-  keyOut = Base64(blob, sizeof blob);
-  return RecipientRead::kDone;
-}
-
-int RecipientReadCode(RecipientRead result) {
-  switch (result) {
-    case RecipientRead::kDone:
-      return 0;
-    case RecipientRead::kNone:
-      return -4;
-    case RecipientRead::kBadKey:
-      return -5;
-    case RecipientRead::kLongSerial:
-      break;
-  }
-  return -7;
+  keyOut = frame::ToBase64(blob, sizeof blob);
+  return GmEnvelopeParse::kOk;
 }
 
 bool SetEncryptedContent(GM_EncryptedContentInfo* info, const char* algorithmOid, const BYTE* param,
                          const BYTE* content, int contentLen) {
   if (param) {
-    ObjectPtr obj = MakeObject(algorithmOid);
-    sm2::OctetPtr octets(ASN1_OCTET_STRING_new());
+    platform::Asn1ObjPtr obj = MakeObject(algorithmOid);
+    platform::Asn1OctetPtr octets(ASN1_OCTET_STRING_new());
     if (!obj || !octets || !ASN1_OCTET_STRING_set(octets.get(), param, sizeof(BLOCKCIPHERPARAM)) ||
         !X509_ALGOR_set0(info->algorithm, obj.get(), V_ASN1_OCTET_STRING, octets.get())) {
       return false;
@@ -176,7 +139,7 @@ bool SetEncryptedContent(GM_EncryptedContentInfo* info, const char* algorithmOid
   } else if (!SetAlgorithm(info->algorithm, algorithmOid)) {
     return false;
   }
-  sm2::OctetPtr data(ASN1_OCTET_STRING_new());
+  platform::Asn1OctetPtr data(ASN1_OCTET_STRING_new());
   if (!data || !ASN1_OCTET_STRING_set(data.get(), content, contentLen)) return false;
   ASN1_OCTET_STRING_free(info->encryptedContent);
   info->encryptedContent = data.release();
@@ -186,7 +149,7 @@ bool SetEncryptedContent(GM_EncryptedContentInfo* info, const char* algorithmOid
 bool ReadEncryptedContent(const GM_EncryptedContentInfo* info, CString& contentOut) {
   const ASN1_OCTET_STRING* data = info->encryptedContent;
   if (!data || ASN1_STRING_length(data) <= 0) return false;
-  contentOut = Base64(data);
+  contentOut = frame::ToBase64(ASN1_STRING_get0_data(data), static_cast<size_t>(ASN1_STRING_length(data)));
   return true;
 }
 

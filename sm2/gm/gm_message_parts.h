@@ -12,15 +12,14 @@
 #include <string>
 
 #include "codecs/base64.h"
-#include "platform/CString.h"
-#include "platform/types.h"
+#include "platform/win32/CString.h"
+#include "platform/win32/types.h"
 #include "sm2/gm/gm_envelope_asn1.h"
+#include "sm2/gm/gm_envelope_results.h"
+#include "sm2/gm/gm_message.h"
 #include "sm2/gm/gm_oid.h"
 
 namespace gm {
-
-std::string Base64(const BYTE* bytes, size_t len);
-std::string Base64(const ASN1_STRING* s);
 
 // The digest identifier of a digest choice (kGMDigestSm3, kGMDigestSha1,
 // kGMDigestSha256); null for any other choice.
@@ -48,37 +47,48 @@ enum class RecipientBuild { kDone, kNoInfo, kNoCipher, kFailed };
 // kFailed for any other step (a certificate that does not decode included).
 RecipientBuild AddRecipientInfo(STACK_OF(PKCS7_RECIP_INFO) * infos, const BYTE* certDer, int certLen, const BYTE* blob);
 
-// The builders' codes: 0, -3 no info, -4 no cipher, laterStep otherwise.
-int RecipientBuildCode(RecipientBuild result, int laterStep);
-
-enum class RecipientRead { kDone, kNone, kLongSerial, kBadKey };
+// A builder's result for the recipient step (GmEnvelopeBuild or
+// GmSignedEnvelopeBuild).
+template <typename Build>
+Build BuildResultOf(RecipientBuild result) {
+  switch (result) {
+    case RecipientBuild::kDone:
+      return Build::kOk;
+    case RecipientBuild::kNoInfo:
+      return Build::kNoRecipient;
+    case RecipientBuild::kNoCipher:
+      return Build::kNoCipher;
+    case RecipientBuild::kFailed:
+      break;
+  }
+  return Build::kFailed;
+}
 
 // The first recipient: its serial number's DER content octets as upper-case
 // hexadecimal into serialOut (at most 1023 octets, else kLongSerial), then
 // its encrypted key as the Base64 of a 256-byte cipher blob into keyOut
-// (kBadKey when it is no GM_SM2Cipher).  kNone when there is no recipient.
-RecipientRead ReadFirstRecipient(const STACK_OF(PKCS7_RECIP_INFO) * infos, CString& serialOut, CString& keyOut);
-
-// The parsers' codes: 0, -4 no recipient, -5 no GM_SM2Cipher, -7 a long
-// serial number.
-int RecipientReadCode(RecipientRead result);
+// (kBadKey when it is no GM_SM2Cipher).  kNoRecipient when there is none.
+GmEnvelopeParse ReadFirstRecipient(const STACK_OF(PKCS7_RECIP_INFO) * infos, CString& serialOut, CString& keyOut);
 
 // The start of an envelope message: type, and as endata a new inner
 // structure with version 1 and the content type of its encrypted content.
-// 0; -1 when the structure cannot be made, -2 when the version cannot be set
+// kNoInner when the structure cannot be made, kNoVersion when the version
+// cannot be set
 // (the message is then left as it was).
 template <typename Message, typename Inner>
-int InitEnvelopeMessage(Message* message, Inner* (*make)(), void (*release)(Inner*), const char* type,
-                        const char* contentType) {
+GmInit InitEnvelopeMessage(Message* message, Inner* (*make)(), void (*release)(Inner*), const char* type,
+                           const char* contentType) {
   std::unique_ptr<Inner, void (*)(Inner*)> data(make(), release);
-  ObjectPtr typeObject = MakeObject(type);
-  if (!data || !typeObject || !SetObject(&data->encryptedcontentinfo->content_type, contentType)) return -1;
-  if (!ASN1_INTEGER_set(data->version, 1)) return -2;
+  platform::Asn1ObjPtr typeObject = MakeObject(type);
+  if (!data || !typeObject || !SetObject(&data->encryptedcontentinfo->content_type, contentType)) {
+    return GmInit::kNoInner;
+  }
+  if (!ASN1_INTEGER_set(data->version, 1)) return GmInit::kNoVersion;
   ASN1_OBJECT_free(message->type);
   message->type = typeObject.release();
   release(message->endata);
   message->endata = data.release();
-  return 0;
+  return GmInit::kOk;
 }
 
 // Sets the encrypted content, its algorithm identifier and, when param is

@@ -2,14 +2,14 @@
 
 #include <openssl/objects.h>
 
-#include <cstring>
+#include "platform/openssl/der_helpers.h"
 
 namespace gm {
 
-ObjectPtr MakeObject(const char* dotted) { return ObjectPtr(OBJ_txt2obj(dotted, 1)); }
+platform::Asn1ObjPtr MakeObject(const char* dotted) { return platform::Asn1ObjPtr(OBJ_txt2obj(dotted, 1)); }
 
 bool SetObject(ASN1_OBJECT** slot, const char* dotted) {
-  ObjectPtr obj = MakeObject(dotted);
+  platform::Asn1ObjPtr obj = MakeObject(dotted);
   if (!obj) return false;
   ASN1_OBJECT_free(*slot);
   *slot = obj.release();
@@ -17,10 +17,8 @@ bool SetObject(ASN1_OBJECT** slot, const char* dotted) {
 }
 
 bool ObjectIs(const ASN1_OBJECT* obj, const char* dotted) {
-  if (!obj) return false;
-  char text[1000];
-  int n = OBJ_obj2txt(text, sizeof text, obj, 1);
-  return n > 0 && n < static_cast<int>(sizeof text) && std::strcmp(text, dotted) == 0;
+  const auto text = platform::OidText(obj);
+  return text && *text == dotted;
 }
 
 }  // namespace gm

@@ -8,29 +8,26 @@
 // nothing here checks it against any trust anchor.
 #pragma once
 
-#include "platform/CString.h"
-#include "platform/types.h"
+#include "platform/win32/CString.h"
+#include "platform/win32/types.h"
 #include "sm2/gm/gm_envelope_asn1.h"
+#include "sm2/gm/gm_envelope_results.h"
+#include "sm2/gm/gm_message.h"
 
 // type = signed-and-enveloped data, endata = a new GM_SignedAnEnvelopedData
 // with version 1 and the data type as the content type of its encrypted
-// content.  0 on success; -1 when the structure cannot be made, -2 when the
-// version cannot be set (the message is then left as it was).
-int InitGMSignedAndEnvelopedData(GM_SM2P7SignedAnEnvelopedData* message);
+// content.  On failure the message is left as it was.
+GmInit InitGMSignedAndEnvelopedData(GM_SM2P7SignedAnEnvelopedData* message);
 
 // Builds a signed-and-enveloped-data message: the encrypted signature as the
 // signer's encrypted digest (digestChoice as in BuildGMSignedData), the
 // signer certificate's DER, the content encrypted with SM1, the 256-byte
 // cipher blob of the wrapped content key and the recipient certificate's
-// DER; assigns its Base64 text to out.  0 on success; -1 a missing argument
-// (a blob shorter than 256 bytes included); -2 an unknown digest choice; -3
-// no recipient info; -4 no GM_SM2Cipher (CipherLen above 92); -5 no message
-// object; -6 a later step failed (a certificate that does not decode
-// included).  Out is assigned only on success.
-int BuildGMSignedAndEnvelopedData(const BYTE* encSignature, int encSignatureLen, int digestChoice,
-                                  const BYTE* signerCert, int signerCertLen, const BYTE* encContent, int encContentLen,
-                                  const BYTE* blob, int blobLen, const BYTE* recipientCert, int recipientCertLen,
-                                  CString& out);
+// DER; assigns its Base64 text to out.  Out is assigned only on success.
+GmSignedEnvelopeBuild BuildGMSignedAndEnvelopedData(const BYTE* encSignature, int encSignatureLen, int digestChoice,
+                                                    const BYTE* signerCert, int signerCertLen, const BYTE* encContent,
+                                                    int encContentLen, const BYTE* blob, int blobLen,
+                                                    const BYTE* recipientCert, int recipientCertLen, CString& out);
 
 // Takes a Base64 signed-and-enveloped-data message apart.  The five strings
 // are "" first; then contentOut gets the Base64 of the encrypted content, of
@@ -38,11 +35,8 @@ int BuildGMSignedAndEnvelopedData(const BYTE* encSignature, int encSignatureLen,
 // of the DER content octets and keyOut the Base64 of the 256-byte cipher
 // blob of its wrapped key, of the first signer certOut the Base64 of the DER
 // of the carried certificate that it names and signatureOut the Base64 of
-// its encrypted digest.  0 on success; -1 the text is not exactly one DER
-// message; -2 not signed-and-enveloped data; -3 no encrypted content, or an
-// empty one; -4 no recipient or no signer; -5 the wrapped key is no
-// GM_SM2Cipher; -6 no carried certificate is the signer's; -7 a serial
-// number of more than 1023 octets.  The outputs written before the failing
-// step keep what was written.
-int ParseGMSignedAndEnvelopedData(const char* message, CString& serialOut, CString& contentOut, CString& keyOut,
-                                  CString& certOut, CString& signatureOut);
+// its encrypted digest.  kWrongType when the message is not
+// signed-and-enveloped data.  The outputs written before the failing step
+// keep what was written.
+GmEnvelopeParse ParseGMSignedAndEnvelopedData(const char* message, CString& serialOut, CString& contentOut,
+                                              CString& keyOut, CString& certOut, CString& signatureOut);

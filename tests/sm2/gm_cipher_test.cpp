@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "certs/skf_types.h"
+#include "keys/abi/skf_types.h"
 #include "sm2/gm/gm_cipher.h"
 #include "support/process.h"
 #include "support/sm2_keys.h"

@@ -51,7 +51,7 @@ class GMEnvelopedData : public testsupport::GMEnvelopePeer {
     EXPECT_EQ(BuildGMEnvelopedData(algId, param.data(), blob.data(), static_cast<int>(blob.size()),
                                    recipient_.der.data(), static_cast<int>(recipient_.der.size()), content.data(),
                                    static_cast<int>(content.size()), out),
-              0);
+              GmEnvelopeBuild::kOk);
     return out;
   }
 
@@ -143,7 +143,7 @@ TEST_F(GMEnvelopedData, ParseGivesBackWhatWasBuilt) {
     CString serial = "x", text = "x", key = "x";
     ULONG algId = 0;
     Bytes record(kParamSize, 0xEE);
-    ASSERT_EQ(ParseGMEnvelopedData(message, serial, text, key, &algId, record.data()), 0);
+    ASSERT_EQ(ParseGMEnvelopedData(message, serial, text, key, &algId, record.data()), GmEnvelopeParse::kOk);
     EXPECT_EQ(serial.str(), "0080112233");
     EXPECT_EQ(text.str(), Base64(content));
     EXPECT_EQ(key.str(), Base64(blob));
@@ -169,7 +169,7 @@ TEST_F(GMEnvelopedData, ParsesAnEnvelopeWrittenByHand) {
   CString serial, text, key;
   ULONG algId = 0;
   Bytes record(kParamSize, 0);
-  ASSERT_EQ(ParseGMEnvelopedData(Base64(der).c_str(), serial, text, key, &algId, record.data()), 0);
+  ASSERT_EQ(ParseGMEnvelopedData(Base64(der).c_str(), serial, text, key, &algId, record.data()), GmEnvelopeParse::kOk);
   EXPECT_EQ(serial.str(), serialHex);
   EXPECT_EQ(text.str(), Base64(content));
   EXPECT_EQ(algId, SGD_SMS4_ECB);
@@ -214,7 +214,7 @@ TEST_F(GMEnvelopedData, ParserAnswersOnEveryForm) {
     CString s, t, k;
     ULONG id = 0;
     Bytes r = record;
-    EXPECT_EQ(ParseGMEnvelopedData(good, s, t, k, &id, r.data()), 0);
+    EXPECT_EQ(ParseGMEnvelopedData(good, s, t, k, &id, r.data()), GmEnvelopeParse::kOk);
     return r;
   }();
   Bytes sixteenSet = record;
@@ -224,62 +224,66 @@ TEST_F(GMEnvelopedData, ParserAnswersOnEveryForm) {
   const struct {
     const char* what;
     CString message;
-    int code;
+    GmEnvelopeParse code;
     ULONG algId;                // 0: left alone
     Bytes param;                // what the record then holds
     bool content, serial, key;  // outputs written
   } cases[] = {
-      {"empty", "", -1, 0, record, false, false, false},
-      {"not Base64 of a message", "QUJDRA==", -1, 0, record, false, false, false},
-      {"truncated", CString(good.str().substr(0, good.GetLength() / 2)), -1, 0, record, false, false, false},
-      {"a trailing byte", Base64(WithDer(good, {0x00})).c_str(), -1, 0, record, false, false, false},
-      {"the message twice", Base64(WithDer(good, FromBase64(good.str()))).c_str(), -1, 0, record, false, false, false},
-      {"the text twice", CString(good.str() + good.str()), -1, 0, record, false, false, false},
-      {"another type", Altered(good, [](auto* m) { gm::SetObject(&m->type, gm::kOidSignedEnvelopedData); }), -2, 0,
+      {"empty", "", GmEnvelopeParse::kNotMessage, 0, record, false, false, false},
+      {"not Base64 of a message", "QUJDRA==", GmEnvelopeParse::kNotMessage, 0, record, false, false, false},
+      {"truncated", CString(good.str().substr(0, good.GetLength() / 2)), GmEnvelopeParse::kNotMessage, 0, record, false,
+       false, false},
+      {"a trailing byte", Base64(WithDer(good, {0x00})).c_str(), GmEnvelopeParse::kNotMessage, 0, record, false, false,
+       false},
+      {"the message twice", Base64(WithDer(good, FromBase64(good.str()))).c_str(), GmEnvelopeParse::kNotMessage, 0,
        record, false, false, false},
+      {"the text twice", CString(good.str() + good.str()), GmEnvelopeParse::kNotMessage, 0, record, false, false,
+       false},
+      {"another type", Altered(good, [](auto* m) { gm::SetObject(&m->type, gm::kOidSignedEnvelopedData); }),
+       GmEnvelopeParse::kWrongType, 0, record, false, false, false},
       {"no encrypted content",
        Altered(good,
                [](auto* m) {
                  ASN1_OCTET_STRING_free(Content(m)->encryptedContent);
                  Content(m)->encryptedContent = nullptr;
                }),
-       -3, SGD_SMS4_ECB, goodParam, false, false, false},
+       GmEnvelopeParse::kNoContent, SGD_SMS4_ECB, goodParam, false, false, false},
       {"empty encrypted content",
-       Altered(good, [](auto* m) { ASN1_OCTET_STRING_set(Content(m)->encryptedContent, nullptr, 0); }), -3,
-       SGD_SMS4_ECB, goodParam, false, false, false},
+       Altered(good, [](auto* m) { ASN1_OCTET_STRING_set(Content(m)->encryptedContent, nullptr, 0); }),
+       GmEnvelopeParse::kNoContent, SGD_SMS4_ECB, goodParam, false, false, false},
       {"no recipient",
-       Altered(good, [](auto* m) { PKCS7_RECIP_INFO_free(sk_PKCS7_RECIP_INFO_pop(m->endata->recipientinfo)); }), -4,
-       SGD_SMS4_ECB, goodParam, true, false, false},
+       Altered(good, [](auto* m) { PKCS7_RECIP_INFO_free(sk_PKCS7_RECIP_INFO_pop(m->endata->recipientinfo)); }),
+       GmEnvelopeParse::kNoRecipient, SGD_SMS4_ECB, goodParam, true, false, false},
       {"wrapped key not DER",
        Altered(good, [](auto* m) { ASN1_OCTET_STRING_set(FirstRecipient(m)->enc_key, (const unsigned char*)"xy", 2); }),
-       -5, SGD_SMS4_ECB, goodParam, true, true, false},
+       GmEnvelopeParse::kBadKey, SGD_SMS4_ECB, goodParam, true, true, false},
       {"serial of 1024 octets",
        Altered(
            good,
            [&](auto* m) { ASN1_STRING_set(FirstRecipient(m)->issuer_and_serial->serial, longSerial.data(), 1024); }),
-       -7, SGD_SMS4_ECB, goodParam, true, false, false},
+       GmEnvelopeParse::kLongSerial, SGD_SMS4_ECB, goodParam, true, false, false},
       {"serial of 1023 octets",
        Altered(
            good,
            [&](auto* m) { ASN1_STRING_set(FirstRecipient(m)->issuer_and_serial->serial, longestSerial.data(), 1023); }),
-       0, SGD_SMS4_ECB, goodParam, true, true, true},
+       GmEnvelopeParse::kOk, SGD_SMS4_ECB, goodParam, true, true, true},
       {"another algorithm",
-       Altered(good, [](auto* m) { gm::SetObject(&Content(m)->algorithm->algorithm, gm::kOidSm3); }), 0, 1, goodParam,
-       true, true, true},
+       Altered(good, [](auto* m) { gm::SetObject(&Content(m)->algorithm->algorithm, gm::kOidSm3); }),
+       GmEnvelopeParse::kOk, 1, goodParam, true, true, true},
       {"parameters absent",
        Altered(good,
                [](auto* m) {
                  ASN1_TYPE_free(Content(m)->algorithm->parameter);
                  Content(m)->algorithm->parameter = nullptr;
                }),
-       0, SGD_SMS4_ECB, record, true, true, true},
+       GmEnvelopeParse::kOk, SGD_SMS4_ECB, record, true, true, true},
       {"parameters NULL",
-       Altered(good, [](auto* m) { ASN1_TYPE_set(Content(m)->algorithm->parameter, V_ASN1_NULL, nullptr); }), 0,
-       SGD_SMS4_ECB, record, true, true, true},
-      {"an IV alone", Altered(good, [](auto* m) { SetParameter(m, Bytes(16, 0x16)); }), 0, SGD_SMS4_ECB, sixteenSet,
-       true, true, true},
-      {"50 parameter octets", Altered(good, [&](auto* m) { SetParameter(m, cutAt44); }), 0, SGD_SMS4_ECB,
-       Bytes(kParamSize, 0x44), true, true, true},
+       Altered(good, [](auto* m) { ASN1_TYPE_set(Content(m)->algorithm->parameter, V_ASN1_NULL, nullptr); }),
+       GmEnvelopeParse::kOk, SGD_SMS4_ECB, record, true, true, true},
+      {"an IV alone", Altered(good, [](auto* m) { SetParameter(m, Bytes(16, 0x16)); }), GmEnvelopeParse::kOk,
+       SGD_SMS4_ECB, sixteenSet, true, true, true},
+      {"50 parameter octets", Altered(good, [&](auto* m) { SetParameter(m, cutAt44); }), GmEnvelopeParse::kOk,
+       SGD_SMS4_ECB, Bytes(kParamSize, 0x44), true, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -308,7 +312,7 @@ TEST_F(GMEnvelopedData, ParserTakesTheFirstRecipient) {
   CString second;
   ASSERT_EQ(BuildGMEnvelopedData(SGD_SMS4_ECB, param.data(), otherBlob.data(), 256, other.der.data(),
                                  static_cast<int>(other.der.size()), content.data(), 20, second),
-            0);
+            GmEnvelopeBuild::kOk);
   const Bytes secondDer = FromBase64(second.str());
   const unsigned char* p = secondDer.data();
   gm::EnvelopedMessagePtr donor(d2i_GM_SM2P7EnvelopedData(nullptr, &p, static_cast<long>(secondDer.size())));
@@ -324,7 +328,7 @@ TEST_F(GMEnvelopedData, ParserTakesTheFirstRecipient) {
   CString serial, text, key;
   ULONG algId = 0;
   Bytes record(kParamSize);
-  ASSERT_EQ(ParseGMEnvelopedData(both, serial, text, key, &algId, record.data()), 0);
+  ASSERT_EQ(ParseGMEnvelopedData(both, serial, text, key, &algId, record.data()), GmEnvelopeParse::kOk);
   EXPECT_EQ(serial.str(), otherFirst ? "05" : "0080112233");
   EXPECT_EQ(key.str(), Base64(otherFirst ? otherBlob : blob));
 }
@@ -348,23 +352,38 @@ TEST_F(GMEnvelopedData, BuilderRefusesBadArguments) {
     int certLen;
     const BYTE* content;
     int contentLen;
-    int code;
+    GmEnvelopeBuild code;
   } cases[] = {
-      {"no parameter record", 0x401, nullptr, blob.data(), 256, cert.data(), certLen, content.data(), 16, -1},
-      {"no blob", 0x401, param.data(), nullptr, 256, cert.data(), certLen, content.data(), 16, -1},
-      {"blob length 0", 0x401, param.data(), blob.data(), 0, cert.data(), certLen, content.data(), 16, -1},
-      {"blob shorter than 256", 0x401, param.data(), blob.data(), 255, cert.data(), certLen, content.data(), 16, -1},
-      {"no certificate", 0x401, param.data(), blob.data(), 256, nullptr, certLen, content.data(), 16, -1},
-      {"certificate length 0", 0x401, param.data(), blob.data(), 256, cert.data(), 0, content.data(), 16, -1},
-      {"no content", 0x401, param.data(), blob.data(), 256, cert.data(), certLen, nullptr, 16, -1},
-      {"content length 0", 0x401, param.data(), blob.data(), 256, cert.data(), certLen, content.data(), 0, -1},
-      {"negative content length", 0x401, param.data(), blob.data(), 256, cert.data(), certLen, content.data(), -1, -1},
-      {"algorithm 0", 0, param.data(), blob.data(), 256, cert.data(), certLen, content.data(), 16, -1},
-      {"algorithm 0x111", 0x111, param.data(), blob.data(), 256, cert.data(), certLen, content.data(), 16, -1},
-      {"algorithm 0x200", 0x200, param.data(), blob.data(), 256, cert.data(), certLen, content.data(), 16, -1},
-      {"algorithm 0x411", 0x411, param.data(), blob.data(), 256, cert.data(), certLen, content.data(), 16, -1},
-      {"CipherLen 93", 0x401, param.data(), longCipher.data(), 256, cert.data(), certLen, content.data(), 16, -4},
-      {"certificate not DER", 0x401, param.data(), blob.data(), 256, badCert.data(), 5, content.data(), 16, -5},
+      {"no parameter record", 0x401, nullptr, blob.data(), 256, cert.data(), certLen, content.data(), 16,
+       GmEnvelopeBuild::kMissingArgument},
+      {"no blob", 0x401, param.data(), nullptr, 256, cert.data(), certLen, content.data(), 16,
+       GmEnvelopeBuild::kMissingArgument},
+      {"blob length 0", 0x401, param.data(), blob.data(), 0, cert.data(), certLen, content.data(), 16,
+       GmEnvelopeBuild::kMissingArgument},
+      {"blob shorter than 256", 0x401, param.data(), blob.data(), 255, cert.data(), certLen, content.data(), 16,
+       GmEnvelopeBuild::kMissingArgument},
+      {"no certificate", 0x401, param.data(), blob.data(), 256, nullptr, certLen, content.data(), 16,
+       GmEnvelopeBuild::kMissingArgument},
+      {"certificate length 0", 0x401, param.data(), blob.data(), 256, cert.data(), 0, content.data(), 16,
+       GmEnvelopeBuild::kMissingArgument},
+      {"no content", 0x401, param.data(), blob.data(), 256, cert.data(), certLen, nullptr, 16,
+       GmEnvelopeBuild::kMissingArgument},
+      {"content length 0", 0x401, param.data(), blob.data(), 256, cert.data(), certLen, content.data(), 0,
+       GmEnvelopeBuild::kMissingArgument},
+      {"negative content length", 0x401, param.data(), blob.data(), 256, cert.data(), certLen, content.data(), -1,
+       GmEnvelopeBuild::kMissingArgument},
+      {"algorithm 0", 0, param.data(), blob.data(), 256, cert.data(), certLen, content.data(), 16,
+       GmEnvelopeBuild::kMissingArgument},
+      {"algorithm 0x111", 0x111, param.data(), blob.data(), 256, cert.data(), certLen, content.data(), 16,
+       GmEnvelopeBuild::kMissingArgument},
+      {"algorithm 0x200", 0x200, param.data(), blob.data(), 256, cert.data(), certLen, content.data(), 16,
+       GmEnvelopeBuild::kMissingArgument},
+      {"algorithm 0x411", 0x411, param.data(), blob.data(), 256, cert.data(), certLen, content.data(), 16,
+       GmEnvelopeBuild::kMissingArgument},
+      {"CipherLen 93", 0x401, param.data(), longCipher.data(), 256, cert.data(), certLen, content.data(), 16,
+       GmEnvelopeBuild::kNoCipher},
+      {"certificate not DER", 0x401, param.data(), blob.data(), 256, badCert.data(), 5, content.data(), 16,
+       GmEnvelopeBuild::kFailed},
   };
   for (const auto& c : cases) {
     CString out = "keep";

@@ -71,7 +71,7 @@ class GMSignedEnvelopedData : public testsupport::GMEnvelopePeer {
                                             p.encContent.data(), static_cast<int>(p.encContent.size()), p.blob.data(),
                                             static_cast<int>(p.blob.size()), recipient_.der.data(),
                                             static_cast<int>(recipient_.der.size()), out),
-              0);
+              GmSignedEnvelopeBuild::kOk);
     return out;
   }
 
@@ -175,7 +175,8 @@ TEST_F(GMSignedEnvelopedData, ParseGivesBackWhatWasBuilt) {
   const Parts parts = MakeParts(testsupport::RandomBytes(70));
   for (int digest : {kGMDigestSm3, kGMDigestSha1, kGMDigestSha256}) {
     CString serial = "x", content = "x", key = "x", cert = "x", signature = "x";
-    ASSERT_EQ(ParseGMSignedAndEnvelopedData(Build(parts, digest), serial, content, key, cert, signature), 0);
+    ASSERT_EQ(ParseGMSignedAndEnvelopedData(Build(parts, digest), serial, content, key, cert, signature),
+              GmEnvelopeParse::kOk);
     EXPECT_EQ(serial.str(), "0080112233");
     EXPECT_EQ(content.str(), Base64(parts.encContent));
     EXPECT_EQ(key.str(), Base64(parts.blob));
@@ -195,7 +196,8 @@ TEST_F(GMSignedEnvelopedData, ParsesAMessageWrittenByHand) {
                                 {signer_.der, recipient_.der, wrapped, parts.encContent, parts.encSignature}, fields);
   ASSERT_EQ(fields.size(), 5u);
   CString serial, content, key, cert, signature;
-  ASSERT_EQ(ParseGMSignedAndEnvelopedData(Base64(der).c_str(), serial, content, key, cert, signature), 0);
+  ASSERT_EQ(ParseGMSignedAndEnvelopedData(Base64(der).c_str(), serial, content, key, cert, signature),
+            GmEnvelopeParse::kOk);
   EXPECT_EQ(serial.str(), fields[0]);
   EXPECT_EQ(content.str(), Base64(parts.encContent));
   EXPECT_EQ(cert.str(), Base64(signer_.der)) << "the certificate that the signer info names";
@@ -225,10 +227,10 @@ TEST_F(GMSignedEnvelopedData, ParserAnswersOnEveryForm) {
   ASSERT_EQ(BuildGMEnvelopedData(SGD_SMS4_ECB, param.data(), parts.blob.data(), 256, recipient_.der.data(),
                                  static_cast<int>(recipient_.der.size()), parts.encContent.data(),
                                  static_cast<int>(parts.encContent.size()), enveloped),
-            0);
+            GmEnvelopeBuild::kOk);
   ASSERT_EQ(BuildGMSignedData(parts.plain.data(), 3, 0, kGMDigestSm3, signer_.der.data(),
                               static_cast<int>(signer_.der.size()), sigBlob.data(), 128, signedData),
-            0);
+            GmBuild::kOk);
   Bytes withTrailer = FromBase64(good.str());
   withTrailer.push_back(0);
   const Bytes longSerial(1024, 0x11);
@@ -237,68 +239,69 @@ TEST_F(GMSignedEnvelopedData, ParserAnswersOnEveryForm) {
   const struct {
     const char* what;
     CString message;
-    int code;
+    GmEnvelopeParse code;
     int written;  // the outputs that are not ""
   } cases[] = {
-      {"empty", "", -1, 0},
-      {"not Base64 of a message", "QUJDRA==", -1, 0},
-      {"truncated", CString(good.str().substr(0, good.GetLength() / 2)), -1, 0},
-      {"a trailing byte", Base64(withTrailer).c_str(), -1, 0},
-      {"the text twice", CString(good.str() + good.str()), -1, 0},
-      {"enveloped data", enveloped, -1, 0},
-      {"signed data", signedData, -1, 0},
-      {"another type", Altered(good, [](auto* m) { gm::SetObject(&m->type, gm::kOidEnvelopedData); }), -2, 0},
+      {"empty", "", GmEnvelopeParse::kNotMessage, 0},
+      {"not Base64 of a message", "QUJDRA==", GmEnvelopeParse::kNotMessage, 0},
+      {"truncated", CString(good.str().substr(0, good.GetLength() / 2)), GmEnvelopeParse::kNotMessage, 0},
+      {"a trailing byte", Base64(withTrailer).c_str(), GmEnvelopeParse::kNotMessage, 0},
+      {"the text twice", CString(good.str() + good.str()), GmEnvelopeParse::kNotMessage, 0},
+      {"enveloped data", enveloped, GmEnvelopeParse::kNotMessage, 0},
+      {"signed data", signedData, GmEnvelopeParse::kNotMessage, 0},
+      {"another type", Altered(good, [](auto* m) { gm::SetObject(&m->type, gm::kOidEnvelopedData); }),
+       GmEnvelopeParse::kWrongType, 0},
       {"no encrypted content",
        Altered(good,
                [&](auto* m) {
                  ASN1_OCTET_STRING_free(data(m)->encryptedcontentinfo->encryptedContent);
                  data(m)->encryptedcontentinfo->encryptedContent = nullptr;
                }),
-       -3, 0},
+       GmEnvelopeParse::kNoContent, 0},
       {"empty encrypted content",
        Altered(good,
                [&](auto* m) { ASN1_OCTET_STRING_set(data(m)->encryptedcontentinfo->encryptedContent, nullptr, 0); }),
-       -3, 0},
+       GmEnvelopeParse::kNoContent, 0},
       {"no recipient",
-       Altered(good, [&](auto* m) { PKCS7_RECIP_INFO_free(sk_PKCS7_RECIP_INFO_pop(data(m)->recipientinfo)); }), -4,
-       kContent},
+       Altered(good, [&](auto* m) { PKCS7_RECIP_INFO_free(sk_PKCS7_RECIP_INFO_pop(data(m)->recipientinfo)); }),
+       GmEnvelopeParse::kNoRecipient, kContent},
       {"wrapped key not DER",
        Altered(good,
                [&](auto* m) {
                  ASN1_OCTET_STRING_set(sk_PKCS7_RECIP_INFO_value(data(m)->recipientinfo, 0)->enc_key,
                                        reinterpret_cast<const unsigned char*>("xy"), 2);
                }),
-       -5, kContent | kSerial},
+       GmEnvelopeParse::kBadKey, kContent | kSerial},
       {"serial of 1024 octets",
        Altered(good,
                [&](auto* m) {
                  ASN1_STRING_set(sk_PKCS7_RECIP_INFO_value(data(m)->recipientinfo, 0)->issuer_and_serial->serial,
                                  longSerial.data(), 1024);
                }),
-       -7, kContent},
+       GmEnvelopeParse::kLongSerial, kContent},
       {"no signer",
-       Altered(good, [&](auto* m) { PKCS7_SIGNER_INFO_free(sk_PKCS7_SIGNER_INFO_pop(data(m)->signer_info)); }), -4,
-       kContent | kSerial | kKey},
+       Altered(good, [&](auto* m) { PKCS7_SIGNER_INFO_free(sk_PKCS7_SIGNER_INFO_pop(data(m)->signer_info)); }),
+       GmEnvelopeParse::kNoSigner, kContent | kSerial | kKey},
       {"no certificate",
        Altered(good,
                [&](auto* m) {
                  sk_X509_pop_free(data(m)->cert, X509_free);
                  data(m)->cert = nullptr;
                }),
-       -6, kContent | kSerial | kKey},
+       GmEnvelopeParse::kNoCertificate, kContent | kSerial | kKey},
       {"a certificate the signer does not name",
        Altered(good,
                [&](auto* m) {
                  ASN1_INTEGER_set(sk_PKCS7_SIGNER_INFO_value(data(m)->signer_info, 0)->issuer_and_serial->serial, 7);
                }),
-       -6, kContent | kSerial | kKey},
+       GmEnvelopeParse::kNoCertificate, kContent | kSerial | kKey},
       {"another content type and algorithm",
        Altered(good,
                [&](auto* m) {
                  gm::SetObject(&data(m)->encryptedcontentinfo->content_type, gm::kOidEncryptedData);
                  gm::SetObject(&data(m)->encryptedcontentinfo->algorithm->algorithm, gm::kOidSm4);
                }),
-       0, kAll},
+       GmEnvelopeParse::kOk, kAll},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -337,36 +340,38 @@ TEST_F(GMSignedEnvelopedData, BuilderRefusesBadArguments) {
     int blobLen;
     const BYTE* recipient;
     int recipientLen;
-    int code;
+    GmSignedEnvelopeBuild code;
   } cases[] = {
       {"no signature", nullptr, sigLen, 1, s.data(), sLen, content.data(), contentLen, blob.data(), 256, r.data(), rLen,
-       -1},
+       GmSignedEnvelopeBuild::kMissingArgument},
       {"signature length 0", sig.data(), 0, 1, s.data(), sLen, content.data(), contentLen, blob.data(), 256, r.data(),
-       rLen, -1},
+       rLen, GmSignedEnvelopeBuild::kMissingArgument},
       {"no signer", sig.data(), sigLen, 1, nullptr, sLen, content.data(), contentLen, blob.data(), 256, r.data(), rLen,
-       -1},
+       GmSignedEnvelopeBuild::kMissingArgument},
       {"signer length 0", sig.data(), sigLen, 1, s.data(), 0, content.data(), contentLen, blob.data(), 256, r.data(),
-       rLen, -1},
-      {"no content", sig.data(), sigLen, 1, s.data(), sLen, nullptr, contentLen, blob.data(), 256, r.data(), rLen, -1},
+       rLen, GmSignedEnvelopeBuild::kMissingArgument},
+      {"no content", sig.data(), sigLen, 1, s.data(), sLen, nullptr, contentLen, blob.data(), 256, r.data(), rLen,
+       GmSignedEnvelopeBuild::kMissingArgument},
       {"content length 0", sig.data(), sigLen, 1, s.data(), sLen, content.data(), 0, blob.data(), 256, r.data(), rLen,
-       -1},
-      {"no blob", sig.data(), sigLen, 1, s.data(), sLen, content.data(), contentLen, nullptr, 256, r.data(), rLen, -1},
+       GmSignedEnvelopeBuild::kMissingArgument},
+      {"no blob", sig.data(), sigLen, 1, s.data(), sLen, content.data(), contentLen, nullptr, 256, r.data(), rLen,
+       GmSignedEnvelopeBuild::kMissingArgument},
       {"blob shorter than 256", sig.data(), sigLen, 1, s.data(), sLen, content.data(), contentLen, blob.data(), 255,
-       r.data(), rLen, -1},
+       r.data(), rLen, GmSignedEnvelopeBuild::kMissingArgument},
       {"no recipient", sig.data(), sigLen, 1, s.data(), sLen, content.data(), contentLen, blob.data(), 256, nullptr,
-       rLen, -1},
+       rLen, GmSignedEnvelopeBuild::kMissingArgument},
       {"recipient length 0", sig.data(), sigLen, 1, s.data(), sLen, content.data(), contentLen, blob.data(), 256,
-       r.data(), 0, -1},
+       r.data(), 0, GmSignedEnvelopeBuild::kMissingArgument},
       {"digest choice 0", sig.data(), sigLen, 0, s.data(), sLen, content.data(), contentLen, blob.data(), 256, r.data(),
-       rLen, -2},
+       rLen, GmSignedEnvelopeBuild::kUnknownDigest},
       {"digest choice 3", sig.data(), sigLen, 3, s.data(), sLen, content.data(), contentLen, blob.data(), 256, r.data(),
-       rLen, -2},
+       rLen, GmSignedEnvelopeBuild::kUnknownDigest},
       {"CipherLen 93", sig.data(), sigLen, 1, s.data(), sLen, content.data(), contentLen, longCipher.data(), 256,
-       r.data(), rLen, -4},
+       r.data(), rLen, GmSignedEnvelopeBuild::kNoCipher},
       {"signer not DER", sig.data(), sigLen, 1, bad.data(), 5, content.data(), contentLen, blob.data(), 256, r.data(),
-       rLen, -6},
+       rLen, GmSignedEnvelopeBuild::kFailed},
       {"recipient not DER", sig.data(), sigLen, 1, s.data(), sLen, content.data(), contentLen, blob.data(), 256,
-       bad.data(), 5, -6},
+       bad.data(), 5, GmSignedEnvelopeBuild::kFailed},
   };
   for (const auto& c : cases) {
     CString out = "keep";

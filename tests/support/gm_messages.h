@@ -8,7 +8,7 @@
 #include <string>
 
 #include "codecs/base64.h"
-#include "platform/CString.h"
+#include "platform/win32/CString.h"
 #include "sm2/gm/gm_asn1.h"
 #include "support/bytes.h"
 

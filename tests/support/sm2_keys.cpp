@@ -16,7 +16,7 @@ void Check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(std::string("OpenSSL failed: ") + what);
 }
 
-using MdCtxPtr = platform::OsslPtr<EVP_MD_CTX, EVP_MD_CTX_free>;
+using platform::MdCtxPtr;
 
 MdCtxPtr DigestContext(EVP_PKEY* key, bool sign, const std::string& id = kSm2DefaultId) {
   MdCtxPtr ctx(EVP_MD_CTX_new());
@@ -81,7 +81,7 @@ Bytes Sm2TestKey::EncryptDer(const Bytes& plain) const {
 }
 
 std::string Sm2TestKey::PrivateKeyPem() const {
-  std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), BIO_free);
+  platform::BioPtr bio(BIO_new(BIO_s_mem()));
   Check(bio && PEM_write_bio_PrivateKey(bio.get(), key_.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1, "PEM");
   char* text = nullptr;
   long len = BIO_get_mem_data(bio.get(), &text);
@@ -116,7 +116,7 @@ bool Sm2TestKey::VerifyDer(const Bytes& message, const Bytes& der) const {
 }
 
 Bytes SelfSignedCertDer(EVP_PKEY* key) {
-  std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), X509_free);
+  platform::X509Ptr cert(X509_new());
   Check(cert != nullptr, "X509_new");
   X509_set_version(cert.get(), X509_VERSION_3);
   ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), 0x1234567);
@@ -139,7 +139,7 @@ PkeyPtr NewRsaKey(int bits) {
 }
 
 Bytes BlobToDerByOpenssl(const Bytes& blob) {
-  std::unique_ptr<ECDSA_SIG, decltype(&ECDSA_SIG_free)> sig(ECDSA_SIG_new(), ECDSA_SIG_free);
+  platform::EcdsaSigPtr sig(ECDSA_SIG_new());
   BIGNUM* r = BN_bin2bn(blob.data() + 32, 32, nullptr);
   BIGNUM* s = BN_bin2bn(blob.data() + 96, 32, nullptr);
   Check(sig && r && s && ECDSA_SIG_set0(sig.get(), r, s) == 1, "ECDSA_SIG_set0");
@@ -148,8 +148,7 @@ Bytes BlobToDerByOpenssl(const Bytes& blob) {
 
 Bytes DerToBlobByOpenssl(const Bytes& der) {
   const unsigned char* p = der.data();
-  std::unique_ptr<ECDSA_SIG, decltype(&ECDSA_SIG_free)> sig(d2i_ECDSA_SIG(nullptr, &p, static_cast<long>(der.size())),
-                                                             ECDSA_SIG_free);
+  platform::EcdsaSigPtr sig(d2i_ECDSA_SIG(nullptr, &p, static_cast<long>(der.size())));
   Check(sig != nullptr, "d2i_ECDSA_SIG");
   Bytes blob(128, 0);
   Check(BN_bn2binpad(ECDSA_SIG_get0_r(sig.get()), blob.data() + 32, 32) == 32 &&
