@@ -14,6 +14,12 @@ int File::OpenInput(const std::string& path) {
   return f_ ? 0 : err::kOpenFile;
 }
 
+int File::OpenReadOnly(const std::string& path) {
+  Close();
+  f_ = std::fopen(path.c_str(), "rb");
+  return f_ ? 0 : err::kOpenFile;
+}
+
 int File::OpenOutput(const std::string& path) {
   Close();
   f_ = path.empty() ? nullptr : std::fopen(path.c_str(), "w+b");

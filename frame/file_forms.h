@@ -1,5 +1,5 @@
-// Files of the file-form exports: inputs opened for update ("r+b") with
-// 64-bit sizes and every read checked, outputs opened "w+b" with every
+// Files of the file-form exports: inputs opened for update ("r+b") or
+// read-only ("rb") with 64-bit sizes and every read checked, outputs opened "w+b" with every
 // write checked.  Failures are the codes of the exports: err::kOpenFile for a
 // file that does not open or a short read or write, err::kEmptyFile for a buffer
 // that cannot be had.
@@ -23,6 +23,7 @@ class File {
   File& operator=(const File&) = delete;
 
   int OpenInput(const std::string& path);   // "r+b"
+  int OpenReadOnly(const std::string& path);  // "rb"
   int OpenOutput(const std::string& path);  // "w+b"
   // 0 when closed cleanly (everything written reached the file).
   int Close();

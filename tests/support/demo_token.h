@@ -1,7 +1,8 @@
 // The demo token of "keysign demo-setup" in a $KEYSIGN_HOME of its own: one
-// software device with an SM2 signing certificate issued by a demo CA, and
-// the device table that names the token's library.  The token's library is
-// loaded beside the session for provisioning and its handle count.
+// software device with SM2 signing and encryption certificates issued by a
+// demo CA, and the device table that names the token's library.  The
+// token's library is loaded beside the session for provisioning and its
+// handle count.
 #pragma once
 
 #include <string>
@@ -22,8 +23,10 @@ class DemoToken {
   DemoToken();
   ~DemoToken();
 
-  // A record as the chooser fills it for the signing certificate.
+  // A record as the chooser fills it for the signing certificate, and for
+  // the encryption certificate.
   CertRecord SigningRecord() const;
+  CertRecord EncryptionRecord() const;
   // Handles open in the token library now.
   unsigned long OpenHandles() const { return extra.SoftSKF_OpenHandleCount(); }
   // A device (sorted before or after the demo device by its name) with
@@ -39,6 +42,7 @@ class DemoToken {
   std::string publicKeyPem;  // path
   std::vector<uint8_t> signCertDer;
   std::string signCertB64;
+  std::string encCertB64;
   SkfLibrary lib;
   SoftSkfExtras extra;
 };
