@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "frame/secret_text.h"
+#include "platform/secret_text.h"
 #include "keysign/records.h"
 #include "platform/CString.h"
 

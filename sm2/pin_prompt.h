@@ -2,7 +2,7 @@
 #pragma once
 
 #include "certs/skf_types.h"
-#include "frame/secret_text.h"
+#include "platform/secret_text.h"
 
 // Runs the PIN dialog modally without a parent; true with the PIN entered
 // when it ended with OK.

@@ -84,13 +84,13 @@ int RunDemoSetup(const Args& args) {
   init.device = kDemoDevice;
   init.serial = "KS20240000000001";
   init.label = "keysign demo key";
-  init.userPin = o.Get("--user-pin").value_or(kDefaultUserPin);
-  init.adminPin = o.Get("--admin-pin").value_or(kDefaultAdminPin);
+  init.userPin.Adopt(o.Get("--user-pin").value_or(kDefaultUserPin));
+  init.adminPin.Adopt(o.Get("--admin-pin").value_or(kDefaultAdminPin));
   init.replace = o.Has("--force");
   TokenClient token;
   if (!InitToken(token, init)) return 1;
   ULONG retries = 0;
-  if (SkfFailed("verifying the user PIN", token.fn().SKF_VerifyPIN(token.app, USER_TYPE, SkfText(init.userPin), &retries))) {
+  if (SkfFailed("verifying the user PIN", token.fn().SKF_VerifyPIN(token.app, USER_TYPE, SkfText(init.userPin.str()), &retries))) {
     return 1;
   }
   ECCPUBLICKEYBLOB signPub{}, encPub{};

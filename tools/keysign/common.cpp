@@ -101,13 +101,17 @@ bool Options::Has(const std::string& flag) const {
   return std::find(flags.begin(), flags.end(), flag) != flags.end();
 }
 
-std::string PinFrom(const Options& options, const char* name, const char* prompt) {
-  if (auto pin = options.Get(name)) return *pin;
+Options::~Options() {
+  for (auto& [name, value] : named) WipeText(value);
+}
+
+void PinFrom(const Options& options, const char* name, const char* prompt, SecretText& pin) {
+  if (auto given = options.Get(name)) return pin.Adopt(std::move(*given));
   if (isatty(STDIN_FILENO)) std::fprintf(stderr, "%s: ", prompt);
   std::string line;
   std::getline(std::cin, line);
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
+  pin.Adopt(std::move(line));
 }
 
 std::optional<Bytes> ReadWholeFile(const std::string& path) { return platform::ReadFileBytes(path); }
