@@ -22,23 +22,44 @@ std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& path) {
   return out;
 }
 
-bool WriteFileBytes(const std::string& path, const void* data, size_t size) {
-  const std::string temp = path + ".tmp";
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  const auto* bytes = static_cast<const char*>(data);
+namespace {
+
+bool WriteAll(int fd, const char* bytes, size_t size) {
   size_t done = 0;
   while (done < size) {
-    ssize_t n = write(fd, bytes + done, size - done);
-    if (n <= 0) break;
+    const ssize_t n = write(fd, bytes + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
     done += static_cast<size_t>(n);
   }
-  const bool ok = done == size && fsync(fd) == 0;
-  if (close(fd) != 0 || !ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+  return true;
+}
+
+// Flushes a folder's entries (a rename in it) to disk.
+bool SyncFolder(const std::string& dir) {
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // Some file systems cannot flush a folder; the rename stands there anyway.
+  const bool ok = fsync(fd) == 0 || errno == EINVAL;
+  close(fd);
+  return ok;
+}
+
+}  // namespace
+
+bool WriteFileBytes(const std::string& path, const void* data, size_t size) {
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string temp = dir + "/." + name + ".XXXXXX";
+  const int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool written = WriteAll(fd, static_cast<const char*>(data), size) && fsync(fd) == 0;
+  if (close(fd) != 0 || !written || std::rename(temp.c_str(), path.c_str()) != 0) {
     unlink(temp.c_str());
     return false;
   }
-  return true;
+  return SyncFolder(dir);
 }
 
 bool MakePrivateDirs(const std::string& path) {

@@ -11,8 +11,11 @@ namespace platform {
 // The bytes of a file, or nullopt when it cannot be opened or read.
 std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& path);
 
-// Replaces a file with bytes, through a temporary file (mode 0600) that is
-// flushed to disk and renamed over it; false when any step fails.
+// Replaces a file with bytes: a temporary file of mode 0600 and a name of
+// its own in the same folder is written, flushed to disk and renamed over
+// the file, then the folder is flushed.  Writers never share a temporary
+// file, and readers see the old bytes or the new ones.  False when any step
+// fails (nothing is left behind then).
 bool WriteFileBytes(const std::string& path, const void* data, size_t size);
 
 // Makes a folder and the folders above it that are missing, each new one of
