@@ -8,6 +8,7 @@
 #include "certs/hs_api.h"
 #include "devices/hskey/hs_crypto.h"
 #include "devices/hskey/hs_store.h"
+#include "platform/file_lock.h"
 
 namespace hsstub {
 namespace {
@@ -22,9 +23,10 @@ struct Device {
   ~Device() { OPENSSL_cleanse(pin.data(), pin.size()); }
 };
 
+// Never destroyed: a process may disconnect from its own exit code.
 std::set<Device*>& OpenDevices() {
-  static std::set<Device*> devices;
-  return devices;
+  static auto* const devices = new std::set<Device*>;
+  return *devices;
 }
 
 Device* Open(HSDEVICE handle) {
@@ -220,6 +222,8 @@ int HSGetSerial(HSDEVICE handle, BYTE* serial) {
 int HSVerifyUserPin(HSDEVICE handle, const char* pin, int* retries) {
   return WithDevice(handle, [&](Device& device) {
     if (!pin) return hs::kBadArgument;
+    platform::FileLock lock(LockPath());
+    if (!lock.held()) return hs::kStorage;
     auto config = LoadReader(device.dir);
     if (!config) return hs::kStorage;
     if (config->retries <= 0) {
