@@ -30,8 +30,10 @@ using Pkcs8Ptr = OsslPtr<PKCS8_PRIV_KEY_INFO, PKCS8_PRIV_KEY_INFO_free>;
 
 }  // namespace
 
+std::string ProviderDir(const std::string& provider) { return KeysignHome() + "/keys/" + PercentEncode(provider); }
+
 std::string ContainerDir(const std::string& provider, const std::string& container) {
-  return KeysignHome() + "/keys/" + PercentEncode(provider) + "/" + PercentEncode(container);
+  return ProviderDir(provider) + "/" + PercentEncode(container);
 }
 
 bool ContainerExists(const std::string& provider, const std::string& container) {
@@ -73,6 +75,14 @@ PrivateKeyPtr LoadKey(const std::string& provider, const std::string& container,
   OPENSSL_cleanse(der->data(), der->size());
   if (!info) return nullptr;
   return PrivateKeyPtr(EVP_PKCS82PKEY(info.get()));
+}
+
+bool RemoveKey(const std::string& provider, const std::string& container, DWORD keySpec) {
+  const char* name = KeyFileName(keySpec);
+  if (!name) return false;
+  std::error_code ec;
+  std::filesystem::remove(ContainerDir(provider, container) + "/" + name, ec);
+  return !ec;
 }
 
 }  // namespace keys

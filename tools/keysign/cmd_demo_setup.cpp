@@ -39,17 +39,18 @@ constexpr char kDemoRsaContainer[] = "keysign-demo-rsa";
 bool AddRsaSigner(const std::string& caDir) {
   Key key(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t{2048}));
   Certificate cert = key ? SelfSignedRsaSigner(key.get(), "keysign demo RSA user") : nullptr;
-  auto entries = platform::store::LoadEntries();
-  if (!cert || !entries) {
+  if (!cert) {
     std::fprintf(stderr, "keysign demo-setup: cannot make the RSA certificate\n");
     return false;
   }
-  std::erase_if(*entries, [](const platform::store::Entry& e) { return e.key && e.key->container == kDemoRsaContainer; });
   platform::store::Entry entry;
   entry.der = ToDer(cert.get());
   entry.key = platform::store::KeyProvider{platform::store::kDefaultImportProvider, kDemoRsaContainer, 1, AT_SIGNATURE};
-  if (!platform::store::SaveEntries(*entries) ||
-      platform::store::ImportWithKey(entry, key.get()) != platform::store::ImportResult::kOk) {
+  const bool earlierGone = platform::store::UpdateEntries([](std::vector<platform::store::Entry>& entries) {
+    std::erase_if(entries, [](const platform::store::Entry& e) { return e.key && e.key->container == kDemoRsaContainer; });
+    return true;
+  });
+  if (!earlierGone || platform::store::ImportWithKey(entry, key.get()) != platform::store::ImportResult::kOk) {
     std::fprintf(stderr, "keysign demo-setup: cannot put the RSA certificate into the store\n");
     return false;
   }
