@@ -1,5 +1,9 @@
 #include "frame/log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -50,11 +54,16 @@ void LogAppendDaily(bool ok, const std::string& func, const std::string& message
     if (c == '\n') line += '\r';
     line += c;
   }
-  std::FILE* file = std::fopen(name.c_str(), "ab");
-  if (!file) return;
-  std::fwrite(line.data(), 1, line.size(), file);
-  std::fflush(file);
-  std::fclose(file);
+  // The lines hold signed text and names: a new file is the user's alone.
+  const int fd = open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  for (size_t done = 0; done < line.size();) {
+    const ssize_t n = write(fd, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  close(fd);
 }
 
 }  // namespace
