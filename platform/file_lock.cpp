@@ -6,34 +6,58 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <map>
 #include <mutex>
-#include <utility>
+#include <type_traits>
 
 #include "platform/file_bytes.h"
 
 namespace platform {
 
-// One per lock file (by device and inode) in this process.
+// One lock file (by device and inode) that threads of this process hold or
+// wait for.
 struct FileLock::Slot {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  unsigned users = 0;          // threads holding or waiting, under the table's mutex
   std::recursive_mutex owner;  // the thread that holds the lock
-  int fd = -1;
-  unsigned depth = 0;
+  int fd = -1;                 // the descriptor that holds the flock
+  unsigned depth = 0;          // how often the owner holds it
 };
 
 namespace {
 
-using FileId = std::pair<dev_t, ino_t>;
-
+// The slots have no destructor and take no memory of their own, so that a
+// lock taken while the process exits works and an unloaded library leaves
+// nothing behind.  A process uses a lock file or two at a time.
 struct SlotTable {
   std::mutex mutex;
-  std::map<FileId, FileLock::Slot*> slots;
+  FileLock::Slot slots[16];
 };
+static_assert(std::is_trivially_destructible_v<SlotTable>);
+SlotTable g_table;
 
-// Never destroyed, so that a lock taken while the process exits still works.
-SlotTable& Slots() {
-  static SlotTable* const table = new SlotTable;
-  return *table;
+// The slot of the file, taken for one more user; nullptr when all are busy.
+FileLock::Slot* Enter(const struct stat& st) {
+  std::lock_guard guard(g_table.mutex);
+  FileLock::Slot* free = nullptr;
+  for (FileLock::Slot& slot : g_table.slots) {
+    if (slot.users > 0 && slot.dev == st.st_dev && slot.ino == st.st_ino) {
+      ++slot.users;
+      return &slot;
+    }
+    if (slot.users == 0 && !free) free = &slot;
+  }
+  if (free) {
+    free->dev = st.st_dev;
+    free->ino = st.st_ino;
+    free->users = 1;
+  }
+  return free;
+}
+
+void Leave(FileLock::Slot* slot) {
+  std::lock_guard guard(g_table.mutex);
+  --slot->users;
 }
 
 int OpenLockFile(const std::string& path) {
@@ -47,18 +71,10 @@ int OpenLockFile(const std::string& path) {
 FileLock::FileLock(const std::string& path) {
   const int fd = OpenLockFile(path);
   struct stat st {};
-  if (fd < 0) return;
-  if (fstat(fd, &st) != 0) {
-    close(fd);
+  Slot* slot = fd >= 0 && fstat(fd, &st) == 0 ? Enter(st) : nullptr;
+  if (!slot) {
+    if (fd >= 0) close(fd);
     return;
-  }
-  Slot* slot = nullptr;
-  {
-    SlotTable& table = Slots();
-    std::lock_guard guard(table.mutex);
-    Slot*& entry = table.slots[{st.st_dev, st.st_ino}];
-    if (!entry) entry = new Slot;
-    slot = entry;
   }
   slot->owner.lock();
   if (slot->depth > 0) {
@@ -70,6 +86,7 @@ FileLock::FileLock(const std::string& path) {
     if (rc != 0) {
       close(fd);
       slot->owner.unlock();
+      Leave(slot);
       return;
     }
     slot->fd = fd;
@@ -85,6 +102,7 @@ FileLock::~FileLock() {
     slot_->fd = -1;
   }
   slot_->owner.unlock();
+  Leave(slot_);
 }
 
 }  // namespace platform

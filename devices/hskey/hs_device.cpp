@@ -23,10 +23,9 @@ struct Device {
   ~Device() { OPENSSL_cleanse(pin.data(), pin.size()); }
 };
 
-// Never destroyed: a process may disconnect from its own exit code.
 std::set<Device*>& OpenDevices() {
-  static auto* const devices = new std::set<Device*>;
-  return *devices;
+  static std::set<Device*> devices;
+  return devices;
 }
 
 Device* Open(HSDEVICE handle) {
