@@ -3,12 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <new>
 
+#include "platform/file_bytes.h"
 #include "platform/time.h"
 
 namespace {
@@ -57,12 +57,7 @@ void LogAppendDaily(bool ok, const std::string& func, const std::string& message
   // The lines hold signed text and names: a new file is the user's alone.
   const int fd = open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return;
-  for (size_t done = 0; done < line.size();) {
-    const ssize_t n = write(fd, line.data() + done, line.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
+  platform::WriteAll(fd, line.data(), line.size());
   close(fd);
 }
 

@@ -22,9 +22,8 @@ std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& path) {
   return out;
 }
 
-namespace {
-
-bool WriteAll(int fd, const char* bytes, size_t size) {
+bool WriteAll(int fd, const void* data, size_t size) {
+  const auto* bytes = static_cast<const char*>(data);
   size_t done = 0;
   while (done < size) {
     const ssize_t n = write(fd, bytes + done, size - done);
@@ -34,6 +33,8 @@ bool WriteAll(int fd, const char* bytes, size_t size) {
   }
   return true;
 }
+
+namespace {
 
 // Flushes a folder's entries (a rename in it) to disk.
 bool SyncFolder(const std::string& dir) {
@@ -54,7 +55,7 @@ bool WriteFileBytes(const std::string& path, const void* data, size_t size) {
   std::string temp = dir + "/." + name + ".XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;
-  const bool written = WriteAll(fd, static_cast<const char*>(data), size) && fsync(fd) == 0;
+  const bool written = WriteAll(fd, data, size) && fsync(fd) == 0;
   if (close(fd) != 0 || !written || std::rename(temp.c_str(), path.c_str()) != 0) {
     unlink(temp.c_str());
     return false;

@@ -11,6 +11,9 @@ namespace platform {
 // The bytes of a file, or nullopt when it cannot be opened or read.
 std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& path);
 
+// Writes every byte to a descriptor, through short writes and interruptions.
+bool WriteAll(int fd, const void* data, size_t size);
+
 // Replaces a file with bytes: a temporary file of mode 0600 and a name of
 // its own in the same folder is written, flushed to disk and renamed over
 // the file, then the folder is flushed.  Writers never share a temporary

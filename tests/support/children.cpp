@@ -10,18 +10,10 @@
 
 #include <stdexcept>
 
+#include "platform/file_bytes.h"
+
 namespace testsupport {
 namespace {
-
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
 
 double Now() {
   timespec t{};
@@ -54,7 +46,7 @@ std::vector<std::string> RaceChildren(int count, const std::function<std::string
       } catch (const std::exception& e) {
         result = std::string("<exception> ") + e.what();
       }
-      _exit(WriteAll(out[1], result) ? 0 : 1);
+      _exit(platform::WriteAll(out[1], result.data(), result.size()) ? 0 : 1);
     }
     close(out[1]);
     pids.push_back(pid);
