@@ -225,6 +225,11 @@ TEST_F(DamagedToken, EveryDamageIsAFileErrorThatCostsNoTry) {
               SAR_FILEERR);
     EXPECT_EQ(token.extra.SKF_GetPINInfo(token.app, USER_TYPE, &max, &left, nullptr), SAR_FILEERR);
     EXPECT_EQ(ReadFile(files.app), damaged) << "written to";
+    const auto list = testsupport::Run("KEYSIGN_HOME=" + ShellQuote(token.home.path()) + " " + KEYSIGN_CLI +
+                                       " token list " + kDevice);
+    EXPECT_NE(list.out.find(std::string(kApplication) + ": user PIN: record unreadable (SKF error 0x0A000004)"),
+              std::string::npos)
+        << list.out;
     Bytes e(32, 7);
     ECCSIGNATUREBLOB sig{};
     EXPECT_EQ(token.fn().SKF_ECCSignData(token.con, e.data(), 32, &sig), SAR_USER_NOT_LOGGED_IN);

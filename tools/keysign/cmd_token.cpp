@@ -134,9 +134,13 @@ int List(const Options& o) {
     for (const auto& app : apps) {
       if (token.fn().SKF_OpenApplication(token.dev, SkfText(app), &token.app) != SAR_OK) continue;
       ULONG max = 0, left = 0;
-      token.extra().SKF_GetPINInfo(token.app, USER_TYPE, &max, &left, nullptr);
-      std::printf("  application %s: user PIN: %u of %u tries left%s\n", app.c_str(), left, max,
-                  left ? "" : " (locked)");
+      const ULONG rv = token.extra().SKF_GetPINInfo(token.app, USER_TYPE, &max, &left, nullptr);
+      if (rv == SAR_OK) {
+        std::printf("  application %s: user PIN: %u of %u tries left%s\n", app.c_str(), left, max,
+                    left ? "" : " (locked)");
+      } else {
+        std::printf("  application %s: user PIN: record unreadable (SKF error 0x%08X)\n", app.c_str(), rv);
+      }
       auto containers =
           SkfList([&](LPSTR b, ULONG* n) { return token.fn().SKF_EnumContainer(token.app, b, n); });
       for (const auto& container : containers) ListContainer(token, container);
