@@ -8,8 +8,8 @@
 #include <memory>
 #include <new>
 
-#include "platform/file_bytes.h"
-#include "platform/time.h"
+#include "platform/os/file_bytes.h"
+#include "platform/win32/time.h"
 
 namespace {
 

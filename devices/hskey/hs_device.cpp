@@ -5,10 +5,10 @@
 #include <memory>
 #include <set>
 
-#include "certs/hs_api.h"
 #include "devices/hskey/hs_crypto.h"
 #include "devices/hskey/hs_store.h"
-#include "platform/file_lock.h"
+#include "keys/abi/hs_api.h"
+#include "platform/os/file_lock.h"
 
 namespace hsstub {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "devices/hskey/hs_crypto.h"
 #include "devices/hskey/hs_store.h"
-#include "platform/file_bytes.h"
-#include "platform/file_lock.h"
+#include "platform/os/file_bytes.h"
+#include "platform/os/file_lock.h"
 
 using namespace hsstub;
 

@@ -2,9 +2,9 @@
 
 #include <gdk/gdkkeysyms.h>
 
-#include "platform/codepage.h"
 #include "platform/gtk/theme.h"
-#include "platform/secret_text.h"
+#include "platform/os/codepage.h"
+#include "platform/os/secret_text.h"
 
 namespace platform::gtk {
 namespace {

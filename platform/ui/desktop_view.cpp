@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/module.h"
 #include "platform/ui/backend.h"
+#include "platform/win32/module.h"
 
 namespace platform::ui {
 namespace {

@@ -6,7 +6,7 @@
 #include <map>
 #include <sstream>
 
-#include "certs/hs_library.h"
+#include "keys/hs_library.h"
 #include "support/children.h"
 #include "support/process.h"
 

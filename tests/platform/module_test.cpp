@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/module.h"
+#include "platform/win32/module.h"
 #include "support/process.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <set>
 #include <string>
 
-#include "platform/file_bytes.h"
-#include "platform/file_lock.h"
+#include "platform/os/file_bytes.h"
+#include "platform/os/file_lock.h"
 #include "support/children.h"
 #include "support/process.h"
 

@@ -8,9 +8,9 @@
 #include <set>
 #include <string>
 
-#include "platform/key_containers.h"
-#include "platform/percent_text.h"
-#include "platform/store_file.h"
+#include "platform/cryptoapi/key_containers.h"
+#include "platform/cryptoapi/store_file.h"
+#include "platform/os/percent_text.h"
 #include "support/cert_maker.h"
 #include "support/process.h"
 #include "support/store_fixture.h"

@@ -10,7 +10,7 @@
 
 #include <stdexcept>
 
-#include "platform/file_bytes.h"
+#include "platform/os/file_bytes.h"
 
 namespace testsupport {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "keysign.h"
-#include "platform/secret_text.h"
+#include "platform/os/secret_text.h"
 
 namespace cli {
 
@@ -36,6 +36,10 @@ int VerifyMessage(const std::string& messageB64, bool detached, const std::strin
 
 // The first line of a PIN file; false (with a message) when it cannot be read.
 bool ReadPinFile(const std::string& path, SecretText& pin);
+
+// OpenSSL's DER SM2 signature of a 128-byte signature blob (r and s
+// right-aligned in its two halves); "" when it is no blob.
+std::string OpensslDerOfBlob(const std::string& blob);
 
 // OpenSSL's verdict on a DER SM2 signature (default user ID) of data by the
 // key of a Base64 certificate.
