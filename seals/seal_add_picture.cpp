@@ -26,9 +26,8 @@ void PutRecordHead(BYTE* record, size_t size, DWORD id, DWORD owner, WORD type) 
 
 }  // namespace
 
-const BYTE* AddSealPictureRecord(WORD flags, const char* text1, const char* text2, const char* text3,
-                                 const char* text4, DWORD number, const BYTE* bmp, int bmpLen, WORD width,
-                                 WORD height) {
+const BYTE* AddSealPictureRecord(WORD flags, const char* text1, const char* text2, const char* text3, const char* text4,
+                                 DWORD number, const BYTE* bmp, int bmpLen, WORD width, WORD height) {
   if (!bmp || bmpLen < static_cast<int>(seal::kBmpHeadersSize)) return nullptr;
   const size_t dataLen = static_cast<size_t>(bmpLen) - seal::kBmpHeadersSize;
   const size_t recordSize = seal::kPictureDataAt + dataLen;

@@ -11,6 +11,5 @@
 // replaces the open one only when it is complete; the result is the
 // picture record inside the new open body, or NULL (nothing changed) for a
 // missing bmp, bmpLen below 54 or a picture too large for the format.
-const BYTE* AddSealPictureRecord(WORD flags, const char* text1, const char* text2, const char* text3,
-                                 const char* text4, DWORD number, const BYTE* bmp, int bmpLen, WORD width,
-                                 WORD height);
+const BYTE* AddSealPictureRecord(WORD flags, const char* text1, const char* text2, const char* text3, const char* text4,
+                                 DWORD number, const BYTE* bmp, int bmpLen, WORD width, WORD height);

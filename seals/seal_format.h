@@ -11,12 +11,12 @@ namespace seal {
 
 // The 44-byte header of the stored form.
 inline constexpr size_t kHeaderSize = 44;
-inline constexpr size_t kMagicAt = 0;         // "LAES"
-inline constexpr size_t kTotalAt = 4;         // 44 + the stored body's length
-inline constexpr size_t kDigestAt = 8;        // MD5 of bytes 24 to the end
+inline constexpr size_t kMagicAt = 0;   // "LAES"
+inline constexpr size_t kTotalAt = 4;   // 44 + the stored body's length
+inline constexpr size_t kDigestAt = 8;  // MD5 of bytes 24 to the end
 inline constexpr size_t kDigestedFrom = 24;
-inline constexpr size_t kVersionAt = 24;      // 16 bits
-inline constexpr size_t kRandomAt = 28;       // 1 to 127
+inline constexpr size_t kVersionAt = 24;  // 16 bits
+inline constexpr size_t kRandomAt = 28;   // 1 to 127
 inline constexpr size_t kDateCodeAt = 32;
 inline constexpr size_t kPlainLengthAt = 40;  // length of the plain body
 inline constexpr BYTE kMagic[4] = {'L', 'A', 'E', 'S'};
@@ -26,7 +26,7 @@ inline constexpr size_t kMinTotal = 66;
 
 // The plain body: size, record count, reserved, then the records.
 inline constexpr size_t kBodySizeAt = 0;
-inline constexpr size_t kBodyCountAt = 4;     // 16 bits, the end record included
+inline constexpr size_t kBodyCountAt = 4;  // 16 bits, the end record included
 inline constexpr size_t kFirstRecordAt = 8;
 
 // The head of every record.

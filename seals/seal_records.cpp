@@ -7,17 +7,20 @@
 #include "seals/open_seal.h"
 #include "seals/seal_format.h"
 
-namespace {
-
-// The shortest record of a type, its fixed fields included.
-size_t MinRecordSize(WORD type) {
+size_t SealRecordMinSize(WORD type) {
   switch (type) {
-    case seal::kTypeEnd: return seal::kEndRecordSize;
-    case seal::kTypePicture: return seal::kPictureDataAt;
-    case seal::kTypePassword: return seal::kPasswordRecordSize;
-    default: return seal::kRecordHeadSize;
+    case seal::kTypeEnd:
+      return seal::kEndRecordSize;
+    case seal::kTypePicture:
+      return seal::kPictureDataAt;
+    case seal::kTypePassword:
+      return seal::kPasswordRecordSize;
+    default:
+      return seal::kRecordHeadSize;
   }
 }
+
+namespace {
 
 // The size of the record at offset `at` when it is whole inside a body of
 // `end` bytes, else 0.
@@ -25,7 +28,7 @@ size_t WholeRecordSize(const BYTE* body, size_t at, size_t end) {
   if (at > end || end - at < seal::kEndRecordSize) return 0;
   const size_t size = Le32(body + at + seal::kRecordSizeAt);
   const WORD type = Le16(body + at + seal::kRecordTypeAt);
-  if (size < MinRecordSize(type) || size > end - at) return 0;
+  if (size < SealRecordMinSize(type) || size > end - at) return 0;
   return size;
 }
 

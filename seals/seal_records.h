@@ -4,9 +4,14 @@
 // ends it as the end record does.
 #pragma once
 
+#include <cstddef>
 #include <span>
 
 #include "platform/types.h"
+
+// The shortest whole record of a type: 14 bytes for the end record, 296 for
+// a picture, 32 for a password record, 16 for any other.
+size_t SealRecordMinSize(WORD type);
 
 // The first record after `after` (a record of body), or from the first
 // record of body when after is NULL, that is not the end record and whose

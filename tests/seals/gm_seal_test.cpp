@@ -1,7 +1,6 @@
 // GM/T 0031 seals made by `openssl asn1parse -genconf`, decoded by the
 // templates, and their pictures.
 #include <gtest/gtest.h>
-
 #include <openssl/asn1.h>
 #include <openssl/objects.h>
 
@@ -36,19 +35,26 @@ std::string ConfText(const SealConf& c) {
   std::string t =
       "asn1 = SEQUENCE:seal\n"
       "[seal]\nesealInfo = SEQUENCE:sealinfo\nsignInfo = SEQUENCE:signinfo\n"
-      "[sealinfo]\nheader = SEQUENCE:header\nesID = " + c.esID + "\n"
+      "[sealinfo]\nheader = SEQUENCE:header\nesID = " +
+      c.esID +
+      "\n"
       "property = SEQUENCE:property\npictrue = SEQUENCE:pictrue\n";
   if (!c.extDatas.empty()) t += "extDatas = " + c.extDatas + "\n";
   t += "[header]\nID = IA5STRING:ES\nversion = INTEGER:4\nVid = IA5STRING:vendor-1\n"
-       "[property]\ntype = INTEGER:1\nname = FORMAT:UTF8,UTF8String:\xE5\x85\xAC\xE7\xAB\xA0\ncertList = SEQUENCE:certs\n"
-       "createDate = " + c.createDate + "\nvalidStart = " + c.validStart + "\nvalidEnd = " + c.validEnd + "\n"
+       "[property]\ntype = INTEGER:1\nname = FORMAT:UTF8,UTF8String:\xE5\x85\xAC\xE7\xAB\xA0\ncertList = "
+       "SEQUENCE:certs\n"
+       "createDate = " +
+       c.createDate + "\nvalidStart = " + c.validStart + "\nvalidEnd = " + c.validEnd +
+       "\n"
        "[certs]\nc1 = FORMAT:HEX,OCTETSTRING:308201\nc2 = FORMAT:HEX,OCTETSTRING:308202\n"
-       "[pictrue]\ntype = IA5STRING:png\ndata = " + c.picture + "\nwidth = INTEGER:40\nheight = INTEGER:40\n"
+       "[pictrue]\ntype = IA5STRING:png\ndata = " +
+       c.picture +
+       "\nwidth = INTEGER:40\nheight = INTEGER:40\n"
        "[empty]\n[exts]\ne1 = SEQUENCE:ext1\ne2 = SEQUENCE:ext2\n"
        "[ext1]\nextnID = OID:1.2.156.1\ncritical = BOOLEAN:FALSE\nextnValue = FORMAT:HEX,OCTETSTRING:0102\n"
        "[ext2]\nextnID = OID:1.2.156.2\ncritical = BOOLEAN:TRUE\nextnValue = OCTETSTRING:\n"
-       "[signinfo]\ncert = FORMAT:HEX,OCTETSTRING:308203\nsignatureAlgortihm = OID:" + std::string(gm_oid::kSm3WithSm2) +
-       "\nsignData = " + c.signData + "\n";
+       "[signinfo]\ncert = FORMAT:HEX,OCTETSTRING:308203\nsignatureAlgortihm = OID:" +
+       std::string(gm_oid::kSm3WithSm2) + "\nsignData = " + c.signData + "\n";
   return t;
 }
 
@@ -125,24 +131,24 @@ struct Variant {
 };
 
 const Variant kVariants[] = {
-    {"utc times", [](SealConf&) {}, true},
-    {"generalized times",
+    {"utcTimes", [](SealConf&) {}, true},
+    {"generalizedTimes",
      [](SealConf& c) {
        c.createDate = c.validStart = "GENTIME:20240315000000Z";
        c.validEnd = "GENTIME:20540315000000Z";
      },
      true},
-    {"mixed times", [](SealConf& c) { c.validEnd = "GENTIME:20540315000000Z"; }, true},
+    {"mixedTimes", [](SealConf& c) { c.validEnd = "GENTIME:20540315000000Z"; }, true},
     {"expired", [](SealConf& c) { c.validEnd = "UTCTIME:000101000000Z"; }, true},
-    {"meaningless signature", [](SealConf& c) { c.signData = "FORMAT:HEX,BITSTRING:00"; }, true},
-    {"no extDatas", [](SealConf& c) { c.extDatas.clear(); }, true},
-    {"empty extDatas", [](SealConf& c) { c.extDatas = "IMPLICIT:0,SEQUENCE:empty"; }, true},
+    {"meaninglessSignature", [](SealConf& c) { c.signData = "FORMAT:HEX,BITSTRING:00"; }, true},
+    {"noExtDatas", [](SealConf& c) { c.extDatas.clear(); }, true},
+    {"emptyExtDatas", [](SealConf& c) { c.extDatas = "IMPLICIT:0,SEQUENCE:empty"; }, true},
     // An untagged SEQUENCE OF after the picture is an element the seal does not have.
-    {"untagged extDatas", [](SealConf& c) { c.extDatas = "SEQUENCE:exts"; }, false},
-    {"extDatas under 1", [](SealConf& c) { c.extDatas = "IMPLICIT:1,SEQUENCE:exts"; }, false},
-    {"explicit extDatas", [](SealConf& c) { c.extDatas = "EXPLICIT:0,SEQUENCE:exts"; }, false},
-    {"time of another type", [](SealConf& c) { c.createDate = "IA5STRING:20240315"; }, false},
-    {"esID of another type", [](SealConf& c) { c.esID = "UTF8String:110108000000001"; }, false},
+    {"untaggedExtDatas", [](SealConf& c) { c.extDatas = "SEQUENCE:exts"; }, false},
+    {"extDatasUnder1", [](SealConf& c) { c.extDatas = "IMPLICIT:1,SEQUENCE:exts"; }, false},
+    {"explicitExtDatas", [](SealConf& c) { c.extDatas = "EXPLICIT:0,SEQUENCE:exts"; }, false},
+    {"timeOfAnotherType", [](SealConf& c) { c.createDate = "IA5STRING:20240315"; }, false},
+    {"esIDOfAnotherType", [](SealConf& c) { c.esID = "UTF8String:110108000000001"; }, false},
 };
 
 class GmSealVariant : public GmSeal, public ::testing::WithParamInterface<Variant> {};
@@ -158,13 +164,8 @@ TEST_P(GmSealVariant, GivesItsPictureOrNothing) {
   EXPECT_EQ(PictureOf(der), GetParam().decodes ? kPictureB64 : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Seals, GmSealVariant, ::testing::ValuesIn(kVariants), [](const auto& info) {
-  std::string name = info.param.name;
-  for (char& c : name) {
-    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-  }
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Seals, GmSealVariant, ::testing::ValuesIn(kVariants),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GmSeal, TimesKeepTheirType) {
   SealConf conf;

@@ -1,6 +1,8 @@
 // The stored seal container: writing, reading, the checks of the reader, and
 // the stored form against python's gzip, hashlib, md5sum and the model of
 // the seal cipher.
+#include "seals/seal_container.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,7 +15,6 @@
 #include "platform/win32/crt_rand.h"
 #include "seals/open_seal.h"
 #include "seals/seal_add_picture.h"
-#include "seals/seal_container.h"
 #include "seals/seal_gzip.h"
 #include "seals/seal_key.h"
 #include "support/process.h"
@@ -65,8 +66,8 @@ TEST_F(SealContainer, ANewContainerHoldsOnePictureAndTheEndRecord) {
   EXPECT_EQ(record, g_sealBody.data() + 8);
   EXPECT_EQ(Le32(record), 296u + 48);
   EXPECT_GE(Le32(record + 4), 2u);
-  EXPECT_EQ(Le32(record + 8), 1u);     // owner
-  EXPECT_EQ(Le16(record + 12), 1);     // picture
+  EXPECT_EQ(Le32(record + 8), 1u);  // owner
+  EXPECT_EQ(Le16(record + 12), 1);  // picture
   EXPECT_EQ(Le16(record + 14), 0x0102);
   EXPECT_EQ(Le32(record + 16), 9004u);  // today's date code
   EXPECT_EQ(Le32(record + 20), 100u);
@@ -154,7 +155,8 @@ TEST_F(SealContainer, TheStoredBodyIsAGzipMemberUnderTheCipherAndTheDigestIsMd5)
   }
   // A picture whose stored body has a tail of length mod 8 bytes.
   Bytes stored;
-  for (int width = 5; width < 40 && (stored.empty() || (stored.size() - 44) % 8 == 0); ++width) stored = StoreNew(width, 2);
+  for (int width = 5; width < 40 && (stored.empty() || (stored.size() - 44) % 8 == 0); ++width)
+    stored = StoreNew(width, 2);
   const std::string keyHex = testsupport::ToHex(Bytes(kDefaultSealKey.begin(), kDefaultSealKey.end()));
   testsupport::TempDir dir;
   const std::string file = dir.File("seal.bin");
@@ -172,7 +174,8 @@ TEST_F(SealContainer, TheStoredBodyIsAGzipMemberUnderTheCipherAndTheDigestIsMd5)
   ASSERT_EQ(member.size(), stored.size() - 44);
   const size_t tail = member.size() % 8;
   ASSERT_GT(tail, 0u);
-  EXPECT_EQ(Bytes(stored.end() - static_cast<long>(tail), stored.end()), Bytes(member.end() - static_cast<long>(tail), member.end()));
+  EXPECT_EQ(Bytes(stored.end() - static_cast<long>(tail), stored.end()),
+            Bytes(member.end() - static_cast<long>(tail), member.end()));
   EXPECT_NE(Bytes(stored.begin() + 44, stored.begin() + 52), Bytes(member.begin(), member.begin() + 8));
 }
 
@@ -216,24 +219,24 @@ Bytes WithTotal(Bytes b, uint32_t total) {
 }
 
 const Tamper kTampers[] = {
-    {"65 bytes", [](Bytes b) { return Bytes(b.begin(), b.begin() + 65); }, 0},
-    {"shorter than its total", [](Bytes b) { return Bytes(b.begin(), b.end() - 1); }, 0},
-    {"total below 66", [](Bytes b) { return Refit(WithTotal(b, 30)); }, 0},
-    {"total of 65", [](Bytes b) { return Refit(WithTotal(b, 65)); }, 0},
-    {"total one short", [](Bytes b) { return Refit(WithTotal(b, static_cast<uint32_t>(b.size() - 1))); }, 0},
+    {"65Bytes", [](Bytes b) { return Bytes(b.begin(), b.begin() + 65); }, 0},
+    {"shorterThanItsTotal", [](Bytes b) { return Bytes(b.begin(), b.end() - 1); }, 0},
+    {"totalBelow66", [](Bytes b) { return Refit(WithTotal(b, 30)); }, 0},
+    {"totalOf65", [](Bytes b) { return Refit(WithTotal(b, 65)); }, 0},
+    {"totalOneShort", [](Bytes b) { return Refit(WithTotal(b, static_cast<uint32_t>(b.size() - 1))); }, 0},
     {"magic", [](Bytes b) { return Poke(b, 1, 'B'); }, 0},
     {"total", [](Bytes b) { return WithTotal(b, static_cast<uint32_t>(b.size() - 2)); }, 0},
     {"digest", [](Bytes b) { return Poke(b, 8, b[8] ^ 1); }, 0},
     {"version", [](Bytes b) { return Poke(b, 24, 7); }, 0},
-    {"version refitted", [](Bytes b) { return Refit(Poke(b, 24, 7)); }, 0},
+    {"versionRefitted", [](Bytes b) { return Refit(Poke(b, 24, 7)); }, 0},
     {"reserved", [](Bytes b) { return Poke(b, 26, 1); }, 0},
-    {"random byte", [](Bytes b) { return Poke(b, 28, b[28] ^ 0x40); }, 0},
-    {"date code", [](Bytes b) { return Poke(b, 32, b[32] ^ 1); }, 0},
-    {"plain length", [](Bytes b) { return Poke(b, 40, b[40] ^ 1); }, 0},
-    {"plain length refitted", [](Bytes b) { return Refit(Poke(b, 40, b[40] + 1)); }, 0},
-    {"stored body", [](Bytes b) { return Poke(b, 50, b[50] ^ 0x80); }, 0},
-    {"last byte", [](Bytes b) { return Poke(b, b.size() - 1, b.back() ^ 1); }, 0},
-    {"zero random byte", [](Bytes b) { return Refit(Poke(b, 28, 0)); }, -1},
+    {"randomByte", [](Bytes b) { return Poke(b, 28, b[28] ^ 0x40); }, 0},
+    {"dateCode", [](Bytes b) { return Poke(b, 32, b[32] ^ 1); }, 0},
+    {"plainLength", [](Bytes b) { return Poke(b, 40, b[40] ^ 1); }, 0},
+    {"plainLengthRefitted", [](Bytes b) { return Refit(Poke(b, 40, b[40] + 1)); }, 0},
+    {"storedBody", [](Bytes b) { return Poke(b, 50, b[50] ^ 0x80); }, 0},
+    {"lastByte", [](Bytes b) { return Poke(b, b.size() - 1, b.back() ^ 1); }, 0},
+    {"zeroRandomByte", [](Bytes b) { return Refit(Poke(b, 28, 0)); }, -1},
 };
 
 class SealContainerTamper : public SealContainer, public ::testing::WithParamInterface<Tamper> {};
@@ -248,13 +251,7 @@ TEST_P(SealContainerTamper, IsRefusedAndTheOpenContainerStays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, SealContainerTamper, ::testing::ValuesIn(kTampers),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
-                           for (char& c : name) {
-                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                           }
-                           return name;
-                         });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Stored bodies made by hand: the reader judges the output of the
 // decompressor by its length and content, as the format says.

@@ -1,10 +1,11 @@
 // gzip into and out of the seal routines' blocks, against the gzip tool.
+#include "seals/seal_gzip.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "codecs/little_endian.h"
-#include "seals/seal_gzip.h"
 #include "support/process.h"
 
 namespace {
@@ -28,7 +29,8 @@ TEST(SealGzip, CompressesToAMemberTheGzipToolReads) {
   for (int i = 0; i < 3000; ++i) text += "seal " + std::to_string(i % 13);
   Block out{1};
   int outLen = -1;
-  EXPECT_EQ(GzipCompressToGlobal(reinterpret_cast<const BYTE*>(text.data()), static_cast<int>(text.size()), out, &outLen), 0);
+  EXPECT_EQ(
+      GzipCompressToGlobal(reinterpret_cast<const BYTE*>(text.data()), static_cast<int>(text.size()), out, &outLen), 0);
   ASSERT_EQ(out.size(), static_cast<size_t>(outLen));
   EXPECT_LT(outLen, static_cast<int>(text.size()) / 10);
   const auto back = testsupport::Run("gunzip -c", std::string(out.begin(), out.end()));

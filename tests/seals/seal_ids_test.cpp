@@ -1,4 +1,6 @@
 // Record ids, the C runtime's generator under them, and the date codes.
+#include "seals/seal_ids.h"
+
 #include <gtest/gtest.h>
 
 #include "codecs/little_endian.h"
@@ -6,7 +8,6 @@
 #include "platform/win32/crt_rand.h"
 #include "seals/open_seal.h"
 #include "seals/seal_date.h"
-#include "seals/seal_ids.h"
 #include "support/process.h"
 #include "support/seal_fixture.h"
 
@@ -77,7 +78,7 @@ struct DateCase {
 };
 
 TEST(SealDateCode, EveryMonthHas31CodesAndEveryYear372) {
-  const DateCase cases[] = {{2023, 12, 31, 8927}, {2024, 1, 1, 8928},  {2024, 3, 15, 9004}, {2000, 1, 1, 0},
+  const DateCase cases[] = {{2023, 12, 31, 8927}, {2024, 1, 1, 8928}, {2024, 3, 15, 9004},  {2000, 1, 1, 0},
                             {2024, 2, 29, 8987},  {2024, 3, 1, 8990}, {2099, 12, 31, 37199}};
   for (const DateCase& c : cases) {
     SYSTEMTIME date{};

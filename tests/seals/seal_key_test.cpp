@@ -1,9 +1,10 @@
 // The seal key setting.
+#include "seals/seal_key.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "seals/seal_key.h"
 #include "support/process.h"
 
 namespace {

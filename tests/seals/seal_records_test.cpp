@@ -1,4 +1,6 @@
 // The record walk of a plain seal body, and the pictures' passwords.
+#include "seals/seal_records.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,19 +9,18 @@
 #include "codecs/md5.h"
 #include "seals/open_seal.h"
 #include "seals/seal_password.h"
-#include "seals/seal_records.h"
 #include "support/seal_fixture.h"
 
 namespace {
 
-using testsupport::Bytes;
 using testsupport::BodyOf;
+using testsupport::Bytes;
 using testsupport::Record;
 
 // Picture 10, its password record, picture 20, a record of type 5 owned by
 // 20, the end record.
-const Bytes kBody = BodyOf({Record(300, 10, 1, 1), Record(32, 11, 10, 80, 4), Record(296, 20, 1, 1),
-                            Record(24, 21, 20, 5)});
+const Bytes kBody =
+    BodyOf({Record(300, 10, 1, 1), Record(32, 11, 10, 80, 4), Record(296, 20, 1, 1), Record(24, 21, 20, 5)});
 constexpr size_t kAt[] = {8, 308, 340, 636};  // offsets of the four records
 
 struct Search {
@@ -31,21 +32,14 @@ struct Search {
 };
 
 const Search kSearches[] = {
-    {"first record", 0, 0, 0, 0, -1, 0},
-    {"after the first", 0, 0, 0, 0, 0, 1},
-    {"after the last", 0, 0, 0, 0, 3, -1},
-    {"first picture", 1, 1, 0, 0, -1, 0},
-    {"next picture", 1, 1, 0, 0, 0, 2},
-    {"no picture after the last", 1, 1, 0, 0, 2, -1},
-    {"picture by id", 1, 1, 20, 0, -1, 2},
-    {"password of 10", 80, 80, 0, 10, -1, 1},
-    {"password of 20", 80, 80, 0, 20, -1, -1},
-    {"type range", 2, 100, 0, 0, -1, 1},
-    {"type range after", 2, 100, 0, 0, 1, 3},
-    {"owner without type", 0, 0, 0, 20, -1, 3},
-    {"missing id", 0, 0, 99, 0, -1, -1},
-    {"the end record's type", 117, 117, 0, 0, -1, -1},
-    {"the end record's id", 0, 0, 0, 0, 3, -1},
+    {"firstRecord", 0, 0, 0, 0, -1, 0},      {"afterTheFirst", 0, 0, 0, 0, 0, 1},
+    {"afterTheLast", 0, 0, 0, 0, 3, -1},     {"firstPicture", 1, 1, 0, 0, -1, 0},
+    {"nextPicture", 1, 1, 0, 0, 0, 2},       {"noPictureAfterTheLast", 1, 1, 0, 0, 2, -1},
+    {"pictureById", 1, 1, 20, 0, -1, 2},     {"passwordOf10", 80, 80, 0, 10, -1, 1},
+    {"passwordOf20", 80, 80, 0, 20, -1, -1}, {"typeRange", 2, 100, 0, 0, -1, 1},
+    {"typeRangeAfter", 2, 100, 0, 0, 1, 3},  {"ownerWithoutType", 0, 0, 0, 20, -1, 3},
+    {"missingId", 0, 0, 99, 0, -1, -1},      {"theEndRecordSType", 117, 117, 0, 0, -1, -1},
+    {"theEndRecordSId", 0, 0, 0, 0, 3, -1},
 };
 
 class SealRecordSearch : public ::testing::TestWithParam<Search> {};
@@ -57,13 +51,8 @@ TEST_P(SealRecordSearch, FindsTheRecord) {
   EXPECT_EQ(found, s.result < 0 ? nullptr : kBody.data() + kAt[s.result]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Searches, SealRecordSearch, ::testing::ValuesIn(kSearches), [](const auto& info) {
-  std::string name = info.param.name;
-  for (char& c : name) {
-    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-  }
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Searches, SealRecordSearch, ::testing::ValuesIn(kSearches),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SealRecords, PicturesOfTheOpenBody) {
   testsupport::SealScope scope;
@@ -101,15 +90,15 @@ Bytes SizeField(Bytes body, uint32_t size) {
 }
 
 const Malformed kMalformed[] = {
-    {"record below 14 bytes", BodyOf({Record(20, 3, 1, 5), Record(13, 4, 1, 5)})},
-    {"record of 0 bytes", BodyOf({Record(20, 3, 1, 5), Record(0, 4, 1, 5)})},
-    {"head below 16 bytes", BodyOf({Record(20, 3, 1, 5), Record(15, 4, 1, 5)})},
-    {"picture below 296 bytes", BodyOf({Record(20, 3, 1, 5), Record(295, 4, 1, 1)})},
-    {"password below 32 bytes", BodyOf({Record(20, 3, 1, 5), Record(31, 4, 1, 80, 4)})},
-    {"record past the body", SizeField(BodyOf({Record(20, 3, 1, 5), Record(40, 4, 1, 5)}), 8 + 20 + 30)},
-    {"no end record", WithoutEnd(BodyOf({Record(20, 3, 1, 5)}))},
-    {"end record cut short", SizeField(BodyOf({Record(20, 3, 1, 5)}), 8 + 20 + 13)},
-    {"size field beyond the bytes", SizeField(WithoutEnd(BodyOf({Record(20, 3, 1, 5)})), 1000)},
+    {"recordBelow14Bytes", BodyOf({Record(20, 3, 1, 5), Record(13, 4, 1, 5)})},
+    {"recordOf0Bytes", BodyOf({Record(20, 3, 1, 5), Record(0, 4, 1, 5)})},
+    {"headBelow16Bytes", BodyOf({Record(20, 3, 1, 5), Record(15, 4, 1, 5)})},
+    {"pictureBelow296Bytes", BodyOf({Record(20, 3, 1, 5), Record(295, 4, 1, 1)})},
+    {"passwordBelow32Bytes", BodyOf({Record(20, 3, 1, 5), Record(31, 4, 1, 80, 4)})},
+    {"recordPastTheBody", SizeField(BodyOf({Record(20, 3, 1, 5), Record(40, 4, 1, 5)}), 8 + 20 + 30)},
+    {"noEndRecord", WithoutEnd(BodyOf({Record(20, 3, 1, 5)}))},
+    {"endRecordCutShort", SizeField(BodyOf({Record(20, 3, 1, 5)}), 8 + 20 + 13)},
+    {"sizeFieldBeyondTheBytes", SizeField(WithoutEnd(BodyOf({Record(20, 3, 1, 5)})), 1000)},
 };
 
 class SealRecordWalk : public ::testing::TestWithParam<Malformed> {};
@@ -123,13 +112,8 @@ TEST_P(SealRecordWalk, EndsAtAMalformedRecord) {
   EXPECT_EQ(FindSealRecord(0, 0, 0, 0, first, body), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bodies, SealRecordWalk, ::testing::ValuesIn(kMalformed), [](const auto& info) {
-  std::string name = info.param.name;
-  for (char& c : name) {
-    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-  }
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Bodies, SealRecordWalk, ::testing::ValuesIn(kMalformed),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SealRecords, NoWalkWithoutABody) {
   const Bytes head(7, 0);
@@ -149,16 +133,11 @@ struct PasswordCase {
 };
 
 const PasswordCase kPasswords[] = {
-    {"no password record", false, 0, nullptr, 0, 1},
-    {"record without bit 4", true, 0x0003, "wrong", 0, 1},
-    {"bit 4 among others", true, 0x00F4, nullptr, 0, 0},
-    {"value 4, right password", true, 4, "secret", 0, 1},
-    {"value 4, wrong password", true, 4, "Secret", 0, 0},
-    {"value 4, wrong password, fallback", true, 4, "Secret", 1, 1},
-    {"value 4, no password", true, 4, nullptr, 0, 0},
-    {"value 4, no password, fallback", true, 4, nullptr, 7, 1},
-    {"value 4, empty password", true, 4, "", 0, 0},
-    {"bit 4 with bit 8, right password", true, 12, "secret", 0, 1},
+    {"noPasswordRecord", false, 0, nullptr, 0, 1},    {"recordWithoutBit4", true, 0x0003, "wrong", 0, 1},
+    {"bit4AmongOthers", true, 0x00F4, nullptr, 0, 0}, {"value4RightPassword", true, 4, "secret", 0, 1},
+    {"value4WrongPassword", true, 4, "Secret", 0, 0}, {"value4WrongPasswordFallback", true, 4, "Secret", 1, 1},
+    {"value4NoPassword", true, 4, nullptr, 0, 0},     {"value4NoPasswordFallback", true, 4, nullptr, 7, 1},
+    {"value4EmptyPassword", true, 4, "", 0, 0},       {"bit4WithBit8RightPassword", true, 12, "secret", 0, 1},
 };
 
 class SealPassword : public ::testing::TestWithParam<PasswordCase> {};
@@ -170,19 +149,15 @@ TEST_P(SealPassword, SaysWhetherThePictureMayBeShown) {
   Md5Digest(password.data() + 16, reinterpret_cast<const BYTE*>("secret"), 6);
   // Another picture's protected record comes first: it is not this picture's.
   Bytes others = Record(32, 30, 99, 80, 4);
-  g_sealBody = c.hasRecord ? BodyOf({others, Record(300, 10, 1, 1), password}) : BodyOf({others, Record(300, 10, 1, 1)});
+  g_sealBody =
+      c.hasRecord ? BodyOf({others, Record(300, 10, 1, 1), password}) : BodyOf({others, Record(300, 10, 1, 1)});
   const BYTE* picture = FindSealPictureRecord(10, nullptr);
   ASSERT_NE(picture, nullptr);
   EXPECT_EQ(CheckSealPassword(picture, c.password, c.fallback), c.result);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SealPassword, ::testing::ValuesIn(kPasswords), [](const auto& info) {
-  std::string name = info.param.name;
-  for (char& c : name) {
-    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-  }
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, SealPassword, ::testing::ValuesIn(kPasswords),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SealPasswordEdge, NoPictureIsNeverShown) {
   testsupport::SealScope scope;

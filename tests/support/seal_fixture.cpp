@@ -65,6 +65,8 @@ Bytes StoreMember(const Bytes& member, uint32_t plainLength, uint8_t random) {
   return stored;
 }
 
-void FitDigest(Bytes& stored) { Md5Digest(stored.data() + 8, stored.data() + 24, static_cast<unsigned>(stored.size() - 24)); }
+void FitDigest(Bytes& stored) {
+  Md5Digest(stored.data() + 8, stored.data() + 24, static_cast<unsigned>(stored.size() - 24));
+}
 
 }  // namespace testsupport
