@@ -5,7 +5,7 @@
 #include <memory>
 #include <new>
 
-#include "platform/time.h"
+#include "platform/win32/time.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <openssl/asn1t.h>
 
-#include "platform/ossl_ptr.h"
+#include "platform/openssl/ossl_ptr.h"
 
 struct SES_Header {
   ASN1_IA5STRING* ID;

@@ -1,7 +1,8 @@
 #include "seals/open_seal.h"
 
-std::optional<SealContainerHeader> g_sealHeader;
-std::vector<BYTE> g_sealBody;
+// Constant-initialized here, before any of library/globals.cpp.
+constinit std::optional<SealContainerHeader> g_sealHeader;
+constinit std::vector<BYTE> g_sealBody;
 
 void DropOpenSeal() {
   g_sealHeader.reset();

@@ -1,7 +1,7 @@
 // A new open container that holds one 24-bit picture.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/win32/types.h"
 
 // Builds a new container (header "LAES" version 6, a body of the picture
 // record and the end record) from a whole 24-bit BMP file of bmpLen bytes:

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "platform/types.h"
+#include "platform/win32/types.h"
 
 // Opens a stored container as the open container: the total length on
 // success (bytes after it are ignored), 0 when the data is rejected (the

@@ -2,7 +2,7 @@
 // (month - 1) x 31 + (day - 1), every month 31 codes and every year 372.
 #pragma once
 
-#include "platform/time.h"
+#include "platform/win32/time.h"
 
 DWORD SealDateCode(const SYSTEMTIME& date);
 

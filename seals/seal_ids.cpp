@@ -1,6 +1,6 @@
 #include "seals/seal_ids.h"
 
-#include "platform/time.h"
+#include "platform/win32/time.h"
 #include "platform/win32/crt_rand.h"
 #include "seals/open_seal.h"
 #include "seals/seal_records.h"

@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "platform/types.h"
+#include "platform/win32/types.h"
 
 // A fresh id for the open body, 0 when no body is open.
 DWORD NewSealRecordId();

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/types.h"
+#include "platform/win32/types.h"
 
 using SealKey = std::array<BYTE, 16>;
 

@@ -3,7 +3,7 @@
 // the password.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/win32/types.h"
 
 // 1 when the picture may be shown: it has no password record, its record
 // lacks bit 4, or password (not NULL or empty) has the stored digest;

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <span>
 
-#include "platform/types.h"
+#include "platform/win32/types.h"
 
 // The shortest whole record of a type: 14 bytes for the end record, 296 for
 // a picture, 32 for a password record, 16 for any other.

@@ -5,9 +5,9 @@
 #include <memory>
 #include <set>
 
-#include "certs/hs_api.h"
 #include "devices/hskey/hs_crypto.h"
 #include "devices/hskey/hs_store.h"
+#include "keys/abi/hs_api.h"
 
 namespace hsstub {
 namespace {

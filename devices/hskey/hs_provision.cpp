@@ -4,7 +4,7 @@
 
 #include "devices/hskey/hs_crypto.h"
 #include "devices/hskey/hs_store.h"
-#include "platform/file_bytes.h"
+#include "platform/os/file_bytes.h"
 
 using namespace hsstub;
 

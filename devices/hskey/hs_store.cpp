@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/file_bytes.h"
-#include "platform/home.h"
+#include "platform/os/file_bytes.h"
+#include "platform/os/home.h"
 
 namespace hsstub {
 namespace fs = std::filesystem;

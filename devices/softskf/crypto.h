@@ -9,13 +9,13 @@
 #include <optional>
 #include <string>
 
-#include "certs/skf_types.h"
-#include "platform/ossl_ptr.h"
 #include "devices/softskf/store.h"
+#include "keys/abi/skf_types.h"
+#include "platform/openssl/ossl_ptr.h"
 
 namespace softskf {
 
-using Pkey = platform::OsslPtr<EVP_PKEY, EVP_PKEY_free>;
+using platform::PkeyPtr;
 
 // Bytes wiped when they go.
 class Secret {
@@ -37,9 +37,9 @@ Bytes RandomBytes(size_t length);
 
 // SM2 keys.  A private key rests as its 32-byte scalar, a public key as the
 // 64 bytes x || y.
-Pkey GenerateSm2();
-Pkey Sm2FromPublic(const Bytes& xy);
-Pkey Sm2FromPrivate(const Bytes& d, const Bytes& xy);
+PkeyPtr GenerateSm2();
+PkeyPtr Sm2FromPublic(const Bytes& xy);
+PkeyPtr Sm2FromPrivate(const Bytes& d, const Bytes& xy);
 Bytes Sm2PublicXY(EVP_PKEY* key);
 Secret Sm2PrivateScalar(EVP_PKEY* key);
 ECCPUBLICKEYBLOB PublicBlob(const Bytes& xy);
@@ -47,9 +47,9 @@ ECCPUBLICKEYBLOB PublicBlob(const Bytes& xy);
 std::optional<Bytes> BlobXY(const ECCPUBLICKEYBLOB& blob);
 
 // RSA keys rest as DER (PKCS#1 inside PKCS#8).
-Pkey GenerateRsa(unsigned bits);
+PkeyPtr GenerateRsa(unsigned bits);
 Secret RsaPrivateDer(EVP_PKEY* key);
-Pkey RsaFromPrivateDer(const Bytes& der);
+PkeyPtr RsaFromPrivateDer(const Bytes& der);
 std::optional<RSAPUBLICKEYBLOB> RsaPublicBlob(EVP_PKEY* key);
 
 // SM2 signature of a digest e (taken as it is) into an ECCSIGNATUREBLOB.

@@ -3,7 +3,7 @@
 
 #include "devices/softskf/pin.h"
 #include "devices/softskf/token.h"
-#include "platform/file_bytes.h"
+#include "platform/os/file_bytes.h"
 
 using namespace softskf;
 

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "devices/softskf/token.h"
-#include "platform/file_bytes.h"
+#include "platform/os/file_bytes.h"
 
 using namespace softskf;
 
@@ -44,7 +44,7 @@ ULONG GenerateEcc(HCONTAINER hContainer, bool sign, ECCPUBLICKEYBLOB* pBlob) {
   if (!pBlob) return SAR_INVALIDPARAMERR;
   const ULONG type = ContainerType(*container);
   if (type == SKF_CONTAINER_RSA || (!sign && type != SKF_CONTAINER_ECC)) return SAR_KEYINFOTYPEERR;
-  Pkey key = GenerateSm2();
+  PkeyPtr key = GenerateSm2();
   if (!key) return SAR_FAIL;
   Bytes xy = Sm2PublicXY(key.get());
   Secret d = Sm2PrivateScalar(key.get());
@@ -151,7 +151,7 @@ SOFTSKF_EXPORT ULONG SKF_GenRSAKeyPair(HCONTAINER hContainer, ULONG ulBitsLen, R
     if (!pBlob) return SAR_INVALIDPARAMERR;
     if (ulBitsLen != 1024 && ulBitsLen != 2048) return SAR_MODULUSLENERR;
     if (ContainerType(*container) == SKF_CONTAINER_ECC) return SAR_KEYINFOTYPEERR;
-    Pkey key = GenerateRsa(ulBitsLen);
+    PkeyPtr key = GenerateRsa(ulBitsLen);
     if (!key) return SAR_GENRSAKEYERR;
     auto blob = RsaPublicBlob(key.get());
     Secret der = RsaPrivateDer(key.get());

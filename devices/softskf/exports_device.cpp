@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "devices/softskf/token.h"
-#include "platform/file_bytes.h"
+#include "platform/os/file_bytes.h"
 
 using namespace softskf;
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "platform/file_bytes.h"
-#include "platform/home.h"
+#include "platform/os/file_bytes.h"
+#include "platform/os/home.h"
 
 namespace softskf {
 namespace fs = std::filesystem;

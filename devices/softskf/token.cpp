@@ -128,7 +128,7 @@ std::optional<Bytes> EccPublic(const Container& container, bool sign) {
 }
 
 ULONG PrivateKey(Container& container, bool sign, EVP_PKEY*& key) {
-  Pkey& cached = sign ? container.signKey : container.encKey;
+  PkeyPtr& cached = sign ? container.signKey : container.encKey;
   if (!container.app->userLoggedIn) return SAR_USER_NOT_LOGGED_IN;
   if (!cached) {
     auto sealed = ReadBytes(KeyPath(container, sign, "key"));

@@ -11,9 +11,9 @@
 #include <mutex>
 #include <string>
 
-#include "certs/skf_types.h"
 #include "devices/softskf/crypto.h"
 #include "devices/softskf/store.h"
+#include "keys/abi/skf_types.h"
 
 #define SOFTSKF_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -39,7 +39,7 @@ struct Application : Object {
 struct Container : Object {
   std::shared_ptr<Application> app;
   std::string name, dir;
-  Pkey signKey, encKey;  // private keys once unsealed
+  PkeyPtr signKey, encKey;  // private keys once unsealed
 };
 
 struct HashObject : Object {

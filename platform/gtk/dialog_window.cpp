@@ -2,8 +2,8 @@
 
 #include <gdk/gdkkeysyms.h>
 
-#include "platform/codepage.h"
 #include "platform/gtk/theme.h"
+#include "platform/os/codepage.h"
 
 namespace platform::gtk {
 namespace {

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/module.h"
 #include "platform/ui/backend.h"
+#include "platform/win32/module.h"
 
 namespace platform::ui {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "frame/log.h"
-#include "platform/time.h"
+#include "platform/win32/time.h"
 #include "support/process.h"
 
 namespace {

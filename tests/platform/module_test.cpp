@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "platform/module.h"
+#include "platform/win32/module.h"
 
 namespace {
 

@@ -54,7 +54,7 @@ std::string ConfText(const SealConf& c) {
        "[ext1]\nextnID = OID:1.2.156.1\ncritical = BOOLEAN:FALSE\nextnValue = FORMAT:HEX,OCTETSTRING:0102\n"
        "[ext2]\nextnID = OID:1.2.156.2\ncritical = BOOLEAN:TRUE\nextnValue = OCTETSTRING:\n"
        "[signinfo]\ncert = FORMAT:HEX,OCTETSTRING:308203\nsignatureAlgortihm = OID:" +
-       std::string(gm_oid::kSm3WithSm2) + "\nsignData = " + c.signData + "\n";
+       std::string(gm::kOidSm2WithSm3) + "\nsignData = " + c.signData + "\n";
   return t;
 }
 
@@ -118,7 +118,7 @@ TEST_F(GmSeal, DecodesEveryFieldOfTheTemplates) {
   EXPECT_NE(second->critical, 0);
   EXPECT_EQ(sk_ExtData_value(info->extDatas, 0)->critical, 0);
   OBJ_obj2txt(oid, sizeof oid, seal->signInfo->signatureAlgortihm, 1);
-  EXPECT_STREQ(oid, gm_oid::kSm3WithSm2);
+  EXPECT_STREQ(oid, gm::kOidSm2WithSm3);
   EXPECT_EQ(ASN1_STRING_length(seal->signInfo->signData), 6);
   EXPECT_EQ(text(seal->signInfo->cert), "\x30\x82\x03");
 }

@@ -11,7 +11,7 @@
 
 #include "codecs/des.h"
 #include "codecs/little_endian.h"
-#include "platform/time.h"
+#include "platform/win32/time.h"
 #include "platform/win32/crt_rand.h"
 #include "seals/open_seal.h"
 #include "seals/seal_add_picture.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "codecs/little_endian.h"
-#include "platform/time.h"
+#include "platform/win32/time.h"
 #include "platform/win32/crt_rand.h"
 #include "seals/open_seal.h"
 #include "seals/seal_date.h"

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/types.h"
+#include "platform/win32/types.h"
 #include "support/bytes.h"
 #include "support/process.h"
 

@@ -62,9 +62,16 @@ struct Options {
   bool Has(const std::string& flag) const;
 };
 
-// The PIN of an option, or a line read from standard input.
+// A line read from fd, without echo while fd is a terminal; the line end is
+// dropped.  False at the end of input with nothing read.
+bool ReadLineQuietly(int fd, std::string& line);
+
+// The PIN of an option, or a line read from standard input (without echo
+// at a terminal, after the prompt).
 std::string PinFrom(const Options& options, const char* name, const char* prompt);
 
+// Whole files through the platform's reader and writer; a secret is written
+// with mode 0600, anything else 0644 (less the umask).
 std::optional<Bytes> ReadWholeFile(const std::string& path);
 bool WriteWholeFile(const std::string& path, const Bytes& bytes, bool secret = false);
 

@@ -8,13 +8,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "codecs/base64.h"
+#include "codecs/gm_oids.h"
+#include "frame/export_args.h"
 #include "frame/log.h"
-#include "platform/home.h"
-#include "sm2/gm/gm_signature.h"
+#include "platform/os/home.h"
 #include "tools/keysign/cli.h"
 #include "tools/keysign/sm2_signing.h"
-#include "tools/keysign/token_client.h"
 
 namespace cli {
 
@@ -40,9 +39,8 @@ bool NewPinFile(const std::string& path, std::string& pin) {
 }
 
 std::string Decoded(const std::string& b64) {
-  CBase64Coder coder;
-  coder.Decode(b64.c_str());
-  return std::string(reinterpret_cast<const char*>(coder.DecodedData()), coder.DecodedLength());
+  const Bytes bytes = frame::FromBase64(b64.c_str());
+  return std::string(bytes.begin(), bytes.end());
 }
 
 }  // namespace
@@ -84,24 +82,16 @@ int RunDemo(const Args& args) {
   r.der = true;
   if (SignOnKey(r, der) != 0) return 1;
 
-  // The 128-byte blob as DER for OpenSSL: the GM_SM2Signature of the other signature's form.
-  const std::string blob = Decoded(raw);
-  std::string blobDer;
-  {
-    std::vector<BYTE> encoded;
-    if (blob.size() == 128 && EncodeGMSM2Signature(reinterpret_cast<const BYTE*>(blob.data()), encoded) == 0) {
-      blobDer.assign(encoded.begin(), encoded.end());
-    }
-  }
-  const std::string certB64(r.rec.strCertBase64, strnlen(r.rec.strCertBase64, sizeof r.rec.strCertBase64));
-  const bool rawOk = OpensslVerifiesSm2(certB64, kText, blobDer);
+  // The 128-byte blob as DER for OpenSSL, in the other signature's form.
+  const std::string certB64 = frame::FieldText(r.rec.strCertBase64);
+  const bool rawOk = OpensslVerifiesSm2(certB64, kText, OpensslDerOfBlob(Decoded(raw)));
   const bool derOk = OpensslVerifiesSm2(certB64, kText, Decoded(der));
   std::printf("signer: %s\n", ToTerminal(r.rec.strCertDN).c_str());
   std::printf("text: %s\n", kText);
   std::printf("SM2Sign (128-byte r||s, Base64): %s\n", raw.c_str());
   std::printf("GMSM2Sign (DER GM_SM2Signature, Base64): %s\n", der.c_str());
-  std::printf("OpenSSL SM2 (SM3, ID 1234567812345678) verifies SM2Sign: %s\n", rawOk ? "yes" : "NO");
-  std::printf("OpenSSL SM2 (SM3, ID 1234567812345678) verifies GMSM2Sign: %s\n", derOk ? "yes" : "NO");
+  std::printf("OpenSSL SM2 (SM3, ID %s) verifies SM2Sign: %s\n", gm::kSm2DefaultUserId, rawOk ? "yes" : "NO");
+  std::printf("OpenSSL SM2 (SM3, ID %s) verifies GMSM2Sign: %s\n", gm::kSm2DefaultUserId, derOk ? "yes" : "NO");
 
   // An attached GM/T 0010 signed-data message of the same text, checked by the library.
   r.message = true;

@@ -7,9 +7,10 @@
 
 #include <cstdio>
 
-#include "platform/home.h"
-#include "platform/key_containers.h"
-#include "platform/store_import.h"
+#include "platform/cryptoapi/key_containers.h"
+#include "platform/cryptoapi/store_import.h"
+#include "platform/os/home.h"
+#include "tools/keysign/cert_file.h"
 #include "tools/keysign/cli.h"
 #include "tools/keysign/demo_ca.h"
 #include "tools/keysign/token_provision.h"
@@ -37,8 +38,8 @@ constexpr char kDemoRsaContainer[] = "keysign-demo-rsa";
 
 // The RSA signing certificate and its key, in place of those of an earlier run.
 bool AddRsaSigner(const std::string& caDir) {
-  Key key(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t{2048}));
-  Certificate cert = key ? SelfSignedRsaSigner(key.get(), "keysign demo RSA user") : nullptr;
+  platform::PkeyPtr key(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t{2048}));
+  platform::X509Ptr cert = key ? SelfSignedRsaSigner(key.get(), "keysign demo RSA user") : nullptr;
   auto entries = platform::store::LoadEntries();
   if (!cert || !entries) {
     std::fprintf(stderr, "keysign demo-setup: cannot make the RSA certificate\n");
@@ -95,8 +96,8 @@ int RunDemoSetup(const Args& args) {
   }
   ECCPUBLICKEYBLOB signPub{}, encPub{};
   if (!GenerateKeys(token, kDemoContainer, false, 0, &signPub, &encPub)) return 1;
-  Certificate signCert = ca.Issue(signPub, "keysign demo user", KU_DIGITAL_SIGNATURE);
-  Certificate encCert = ca.Issue(encPub, "keysign demo user", KU_KEY_ENCIPHERMENT);
+  platform::X509Ptr signCert = ca.Issue(signPub, "keysign demo user", KU_DIGITAL_SIGNATURE);
+  platform::X509Ptr encCert = ca.Issue(encPub, "keysign demo user", KU_KEY_ENCIPHERMENT);
   if (!signCert || !encCert) {
     std::fprintf(stderr, "keysign demo-setup: cannot issue the certificates\n");
     return 1;

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "codecs/base64.h"
 #include "devices/hskey/hs_provision.h"
-#include "platform/module.h"
+#include "frame/export_args.h"
+#include "platform/win32/module.h"
 #include "tools/keysign/cert_file.h"
 #include "tools/keysign/cli.h"
 
@@ -110,9 +110,7 @@ int Import(const Command& self, platform::ModuleHandle& lib, const Options& opti
     if (rc != hs::kOk) return Failed("import", rc);
     std::printf("container \"%s\" stored\n", container->c_str());
     if (key) {
-      CBase64Coder base64;
-      base64.Encode(reinterpret_cast<const BYTE*>(&publicKey), sizeof publicKey);
-      std::printf("public key record: %s\n", base64.EncodedText());
+      std::printf("public key record: %s\n", frame::ToBase64(&publicKey, sizeof publicKey).c_str());
     }
   }
   if (file40) {

@@ -36,12 +36,10 @@ std::optional<ULONG> Rights(const std::optional<std::string>& text) {
 }
 
 std::string Subject(const Bytes& der) {
-  const unsigned char* p = der.data();
-  X509* cert = d2i_X509(nullptr, &p, static_cast<long>(der.size()));
+  platform::X509Ptr cert = CertificateOfDer(der);
   if (!cert) return "(unreadable)";
   char text[512];
-  X509_NAME_oneline(X509_get_subject_name(cert), text, sizeof text);
-  X509_free(cert);
+  X509_NAME_oneline(X509_get_subject_name(cert.get()), text, sizeof text);
   return text;
 }
 

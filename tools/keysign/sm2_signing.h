@@ -36,6 +36,10 @@ int VerifyMessage(const std::string& messageB64, bool detached, const std::strin
 // The first line of a PIN file; nullopt (with a message) when it cannot be read.
 std::optional<std::string> ReadPinFile(const std::string& path);
 
+// OpenSSL's DER SM2 signature of a 128-byte signature blob (r and s
+// right-aligned in its two halves); "" when it is no blob.
+std::string OpensslDerOfBlob(const std::string& blob);
+
 // OpenSSL's verdict on a DER SM2 signature (default user ID) of data by the
 // key of a Base64 certificate.
 bool OpensslVerifiesSm2(const std::string& certB64, const std::string& data, const std::string& derSignature);

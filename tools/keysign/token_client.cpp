@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/module.h"
+#include "platform/win32/module.h"
 
 namespace cli {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "devices/softskf/softskf_client.h"
+#include "keys/skf_library.h"
 #include "tools/keysign/cli.h"
 
 namespace cli {

@@ -1,0 +1,25 @@
+// Whole files as bytes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The bytes of a file, or nullopt when it cannot be opened or read.
+std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& path);
+
+// Replaces a file with bytes, through a temporary file (of the mode given,
+// less the umask) that is flushed to disk and renamed over it; false when
+// any step fails.
+bool WriteFileBytes(const std::string& path, const void* data, size_t size, mode_t mode = 0600);
+
+// Makes a folder and the folders above it that are missing, each new one of
+// mode 0700; false when the path is not a folder afterwards.
+bool MakePrivateDirs(const std::string& path);
+
+}  // namespace platform
