@@ -8,6 +8,8 @@ class CQOVA_RSA_LibApp : public CWinApp {
   CQOVA_RSA_LibApp();
   BOOL InitInstance() override;
   int ExitInstance() override;
+
+  ULONG_PTR m_drawingToken = 0;  // from StartDrawing, given back to StopDrawing
 };
 
 extern CQOVA_RSA_LibApp g_app;
