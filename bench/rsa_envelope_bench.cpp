@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "frame/export_args.h"
 #include "keysign.h"
-#include "platform/store_import.h"
-#include "rsa/export_text.h"
+#include "platform/cryptoapi/store_import.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ class Setup {
     entry.der.assign(der, der + len);
     entry.key = platform::store::KeyProvider{platform::store::kDefaultImportProvider, "bench", 1, 1};
     platform::store::ImportWithKey(entry, key);
-    certB64_ = rsa::ToBase64(entry.der);
+    certB64_ = frame::ToBase64(entry.der);
     FILE* pem = std::fopen(CertPem().c_str(), "w");
     PEM_write_X509(pem, cert);
     std::fclose(pem);

@@ -90,7 +90,6 @@ void BM_Sm2SignVsOpenssl(benchmark::State& state) {
       });
   EVP_PKEY_free(key);
   if (!ok) state.SkipWithError("a signature failed");
-  state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Sm2SignVsOpenssl)->Arg(32)->Arg(4096);
 

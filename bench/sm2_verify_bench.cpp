@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "sm2/Sm2/sm2_verify.h"
+#include "sm2/verifier/sm2_verify.h"
 
 namespace {
 

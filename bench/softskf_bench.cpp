@@ -11,6 +11,7 @@
 
 #include "bench/peer_compare.h"
 #include "devices/softskf/softskf_client.h"
+#include "keys/skf_library.h"
 
 namespace {
 
@@ -75,7 +76,6 @@ void BM_Sm2SignTokenVsEvp(benchmark::State& state) {
       });
   EVP_PKEY_free(key);
   if (!ok) state.SkipWithError("a signature failed");
-  state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Sm2SignTokenVsEvp);
 

@@ -5,7 +5,7 @@
 
 #include "certs/ca_table.h"
 #include "certs/cert_record.h"
-#include "platform/module.h"
+#include "platform/win32/module.h"
 
 namespace {
 

@@ -7,31 +7,32 @@
 #include "certs/cert_enum.h"
 #include "certs/cert_names.h"
 #include "certs/cert_record.h"
+#include "frame/export_args.h"
 #include "frame/export_guard.h"
 #include "keysign.h"
-#include "platform/module_state.h"
 #include "platform/ui/dialog.h"
+#include "platform/win32/module_state.h"
 
 int g_certChooseType = 0;
 
 namespace {
-
-std::string Text(const char* s) { return s ? s : ""; }
 
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
 }
 
-int Choose(const CertCriteria& criteria, CertRecord* out) {
-  const std::vector<CertRecord> candidates = CertCandidates();
+// The chooser's result; what its steps leave, and its own failure
+// (err::kCertNotFound, err::kChooseCert), is left for the export.
+int Choose(const CertCriteria& criteria, CertRecord* out, frame::LeftCode& left) {
+  const std::vector<CertRecord> candidates = CertCandidates(left);
   if (candidates.empty()) return kNoCandidate;
   std::vector<CertRecord> matches;
   for (const CertRecord& rec : candidates) {
     if (MatchesCriteria(rec, criteria)) matches.push_back(rec);
   }
   if (matches.empty()) {
-    frame::SetLastError(err::kCertNotFound);
+    left.Leave(err::kCertNotFound);
     return -1;
   }
   if (matches.size() == 1 && g_certChooseType == 1) {
@@ -39,8 +40,8 @@ int Choose(const CertCriteria& criteria, CertRecord* out) {
     return 0;
   }
   CertRecord selected{};
-  if (RunSelectCertDialog(matches, criteria.usage, &selected) != IDOK) {
-    frame::SetLastError(err::kChooseCert);
+  if (RunSelectCertDialog(matches, criteria.usage, &selected, left) != IDOK) {
+    left.Leave(err::kChooseCert);
     return -1;
   }
   if (out) *out = selected;
@@ -50,11 +51,11 @@ int Choose(const CertCriteria& criteria, CertRecord* out) {
 CertCriteria CriteriaOf(const char* certType, const char* dn, const char* sn, const char* email,
                         const char* certBase64) {
   CertCriteria c;
-  c.usage = UsageCode(Text(certType));
-  c.dn = Text(dn);
-  c.sn = Upper(Text(sn));
-  c.email = Text(email);
-  c.certBase64 = Text(certBase64);
+  c.usage = UsageCode(frame::Text(certType));
+  c.dn = frame::Text(dn);
+  c.sn = Upper(frame::Text(sn));
+  c.email = frame::Text(email);
+  c.certBase64 = frame::Text(certBase64);
   return c;
 }
 
@@ -73,18 +74,18 @@ int AlgorithmCode(const std::string& alg) {
 }
 
 bool MatchesCriteria(const CertRecord& rec, const CertCriteria& c) {
-  const std::string subject = FieldText(rec.strCertDN);
+  const std::string subject = frame::FieldText(rec.strCertDN);
   return (c.usage == 0 || c.usage == rec.certType || rec.certType == -1) &&
          (c.algorithm == 0 || c.algorithm == rec.certAlg) &&
-         (c.dn.empty() || c.dn == subject ||
-          c.dn == DnAttributeValue(CString(subject), "CN=").str()) &&
-         (c.sn.empty() || c.sn == FieldText(rec.strCertSN)) && (c.email.empty() || c.email == FieldText(rec.strEmail)) &&
-         (c.certBase64.empty() || c.certBase64 == FieldText(rec.strCertBase64));
+         (c.dn.empty() || c.dn == subject || c.dn == DnAttributeValue(CString(subject), "CN=").str()) &&
+         (c.sn.empty() || c.sn == frame::FieldText(rec.strCertSN)) &&
+         (c.email.empty() || c.email == frame::FieldText(rec.strEmail)) &&
+         (c.certBase64.empty() || c.certBase64 == frame::FieldText(rec.strCertBase64));
 }
 
-std::vector<CertRecord> CertCandidates() {
+std::vector<CertRecord> CertCandidates(frame::LeftCode& left) {
   std::vector<CertRecord> candidates;
-  EnumAllCerts(&candidates);
+  EnumAllCerts(&candidates, left);
   ZEmuCA_GetCertList(&candidates);
   return candidates;
 }
@@ -94,16 +95,12 @@ int ChooseCertForCall(const char* certType, const char* dn, const char* sn, cons
   SetCertChooseType(1);
   const int result = alg ? SetCertEx(certType, dn, sn, "", "", "", alg, rec) : SetCert(certType, dn, sn, "", "", "", rec);
   g_certChooseType = saved;
-  if (result == kNoCandidate) frame::SetLastError(err::kCertNotFound);
   return result;
 }
 
 extern "C" KEYSIGN_API int SetCertChooseType(int type) {
   return frame::GuardedExport(-1, [&] {
-    if (type != 0 && type != 1) {
-      frame::SetLastError(err::kParam);
-      return -1;
-    }
+    if (type != 0 && type != 1) return frame::FailWith(err::kParam);
     g_certChooseType = type;
     return 0;
   });
@@ -115,8 +112,11 @@ extern "C" KEYSIGN_API int SetCertEx(const char* certType, const char* dn, const
   return frame::GuardedExport(-1, [&] {
     platform::ModuleStateGuard moduleState;
     CertCriteria criteria = CriteriaOf(certType, dn, sn, email, certBase64);
-    criteria.algorithm = AlgorithmCode(Text(alg));
-    return Choose(criteria, out);
+    criteria.algorithm = AlgorithmCode(frame::Text(alg));
+    frame::LeftCode left;
+    const int result = Choose(criteria, out, left);
+    left.Store();
+    return result;
   });
 }
 
@@ -124,6 +124,9 @@ extern "C" KEYSIGN_API int SetCert(const char* certType, const char* dn, const c
                                    const char* /*dnIssuer*/, const char* certBase64, CertRecord* out) {
   return frame::GuardedExport(-1, [&] {
     platform::ModuleStateGuard moduleState;
-    return Choose(CriteriaOf(certType, dn, sn, email, certBase64), out);
+    frame::LeftCode left;
+    const int result = Choose(CriteriaOf(certType, dn, sn, email, certBase64), out, left);
+    left.Store();
+    return result;
   });
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/export_args.h"
 #include "keysign/records.h"
 
 // 0: the dialog is shown whenever something matches; 1: a single match is
@@ -31,17 +32,17 @@ int AlgorithmCode(const std::string& alg);
 bool MatchesCriteria(const CertRecord& rec, const CertCriteria& criteria);
 
 // The candidates in order: the key libraries' and the store's, then the
-// other certificate authorities'.
-std::vector<CertRecord> CertCandidates();
+// other certificate authorities'.  A store that does not open is left.
+std::vector<CertRecord> CertCandidates(frame::LeftCode& left);
 
 // The choice that the signing exports, the SM2 session openers and the
 // GM/T 0010 decrypting exports run: SetCert (alg NULL) or SetCertEx with
 // g_certChooseType 1 for the length of the call, put back afterwards.  Its
-// result is the chooser's; after kNoCandidate the last-error code holds
-// -10101018, so that a caller failing for want of a certificate never
-// reports an older code.
+// result is the chooser's: after kNoCandidate nothing is stored, and a
+// caller failing for want of a certificate reports err::kCertNotFound.
 int ChooseCertForCall(const char* certType, const char* dn, const char* sn, const char* alg, CertRecord* rec);
 
 // Runs the selection dialog over matches with the usage mode; its result,
-// and on IDOK *selected holds the picked record.
-int RunSelectCertDialog(const std::vector<CertRecord>& matches, int mode, CertRecord* selected);
+// and on IDOK *selected holds the picked record.  What its refresh leaves
+// is left.
+int RunSelectCertDialog(const std::vector<CertRecord>& matches, int mode, CertRecord* selected, frame::LeftCode& left);

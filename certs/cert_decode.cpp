@@ -1,29 +1,33 @@
 #include "certs/cert_decode.h"
 
-#include "codecs/base64.h"
-#include "frame/last_error.h"
+#include "frame/error_codes.h"
 
-Decoded<CERT_INFO> DecodeCertInfoFromBase64(CString certB64) {
+namespace {
+
+int CodeOf(DecodeStatus status) {
+  switch (status) {
+    case DecodeStatus::kOk:
+      return 0;
+    case DecodeStatus::kSizeFailed:
+      return err::kBufferLength;
+    case DecodeStatus::kNoMemory:
+      return err::kNoMemory;
+    case DecodeStatus::kDecodeFailed:
+      return err::kFromBase64;
+  }
+  return err::kFromBase64;
+}
+
+}  // namespace
+
+Decoded<CERT_INFO> DecodeCertInfoFromBase64(CString certB64, frame::LeftCode& left) {
   Decoded<CERT_INFO> info;
   if (certB64.IsEmpty()) {
-    frame::SetLastError(err::kCertNotFound);
+    left.Leave(err::kCertNotFound);
     return info;
   }
-  CBase64Coder coder;
-  coder.Decode(certB64.GetString());
-  info = DecodeObject<CERT_INFO>(X509_CERT_TO_BE_SIGNED, coder.DecodedData(), coder.DecodedLength());
-  switch (info.status) {
-    case DecodeStatus::kOk:
-      break;
-    case DecodeStatus::kSizeFailed:
-      frame::SetLastError(err::kBufferLength);
-      break;
-    case DecodeStatus::kNoMemory:
-      frame::SetLastError(err::kNoMemory);
-      break;
-    case DecodeStatus::kDecodeFailed:
-      frame::SetLastError(err::kFromBase64);
-      break;
-  }
+  const std::vector<uint8_t> der = frame::FromBase64(certB64.GetString());
+  info = DecodeObject<CERT_INFO>(X509_CERT_TO_BE_SIGNED, frame::DataOf(der), static_cast<DWORD>(der.size()));
+  if (int code = CodeOf(info.status)) left.Leave(code);
   return info;
 }

@@ -1,12 +1,14 @@
 // The to-be-signed part of a certificate given as Base64 text, decoded with
-// the last-error codes of the certificate readers.
+// the codes of the certificate readers.
 #pragma once
 
 #include "certs/decoded_object.h"
-#include "platform/CString.h"
-#include "platform/crypt_types.h"
+#include "frame/export_args.h"
+#include "platform/cryptoapi/crypt_types.h"
+#include "platform/win32/CString.h"
 
-// Stores -10101018 for an empty text; -10101003, -10101002 or -10101009 when
-// the size query, the buffer or the decoding fails.  The result tells
-// whether it decoded.
-Decoded<CERT_INFO> DecodeCertInfoFromBase64(CString certB64);
+// The result tells whether it decoded; when not, it leaves
+// err::kCertNotFound for an empty text, or err::kBufferLength,
+// err::kNoMemory or err::kFromBase64 when the size query, the buffer or the
+// decoding fails.
+Decoded<CERT_INFO> DecodeCertInfoFromBase64(CString certB64, frame::LeftCode& left);

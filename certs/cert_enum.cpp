@@ -1,35 +1,26 @@
 #include "certs/cert_enum.h"
 
-#include <cstring>
 #include <string_view>
 
 #include "certs/cert_fields.h"
 #include "certs/cert_record.h"
-#include "certs/device_table.h"
-#include "certs/skf_library.h"
-#include "codecs/base64.h"
-#include "frame/globals.h"
-#include "frame/last_error.h"
-#include "platform/cert_store.h"
+#include "frame/error_codes.h"
+#include "frame/export_args.h"
+#include "keys/device_table.h"
+#include "keys/skf_walk.h"
+#include "platform/cryptoapi/cert_store.h"
 
 namespace {
 
 constexpr int kSignatureCert = 2;
 constexpr int kEncryptionCert = 1;
-constexpr char kSm3WithSm2Oid[] = "1.2.156.10197.1.501";
-// Buffers that the libraries write into.
-constexpr size_t kDevInfoBytes = 512;
-constexpr ULONG kContainerListBytes = 1024;
-constexpr ULONG kCertBytes = 2048;
 
 // A record of DER bytes with the fields that the source gives; false (and
 // nothing filled) when the certificate's Base64 does not fit the record.
 bool MakeRecord(const BYTE* der, DWORD length, int certType, int certAlg, std::string_view provider,
                 std::string_view devSerial, CertRecord& rec) {
   rec = CertRecord{};
-  CBase64Coder coder;
-  coder.Encode(der, length);
-  if (!StoreCertBase64(&rec, std::string_view(coder.EncodedText(), coder.EncodedLength()))) return false;
+  if (!StoreCertBase64(&rec, frame::ToBase64(der, length))) return false;
   rec.certType = certType;
   rec.certAlg = certAlg;
   StoreText(rec.strCSPname, provider);
@@ -38,60 +29,17 @@ bool MakeRecord(const BYTE* der, DWORD length, int certType, int certAlg, std::s
   return true;
 }
 
-// The device's serial from its DEVINFO, "" when it cannot be read.
-std::string DeviceSerial(const SkfFunctions& fn, DEVHANDLE dev) {
-  alignas(DEVINFO) unsigned char block[kDevInfoBytes] = {};
-  static_assert(sizeof(DEVINFO) <= kDevInfoBytes);
-  auto* info = reinterpret_cast<DEVINFO*>(block);
-  if (fn.SKF_GetDevInfo(dev, info) != SAR_OK) return std::string();
-  return std::string(info->SerialNumber, strnlen(info->SerialNumber, sizeof info->SerialNumber));
-}
-
-void AppendContainerCerts(const SkfFunctions& fn, HCONTAINER con, int certAlg, const std::string& provider,
+// The signature certificate, then the encryption one.
+void AppendContainerCerts(const SkfContainer& container, int certAlg, const std::string& provider,
                           const std::string& devSerial, std::vector<CertRecord>& out) {
   for (const BOOL signing : {TRUE, FALSE}) {
-    BYTE der[kCertBytes] = {};
-    ULONG length = sizeof der;
-    if (fn.SKF_ExportCertificate(con, signing, der, &length) != SAR_OK) continue;
+    const auto der = ExportSkfCertificate(container, signing);
     CertRecord rec;
-    if (MakeRecord(der, std::min<ULONG>(length, sizeof der), signing ? kSignatureCert : kEncryptionCert, certAlg,
-                   provider, devSerial, rec)) {
+    if (der && MakeRecord(der->data(), static_cast<DWORD>(der->size()), signing ? kSignatureCert : kEncryptionCert,
+                          certAlg, provider, devSerial, rec)) {
       out.push_back(rec);
     }
   }
-}
-
-void AppendApplicationCerts(const SkfFunctions& fn, HAPPLICATION app, const std::string& provider,
-                            const std::string& devSerial, std::vector<CertRecord>& out) {
-  char list[kContainerListBytes] = {};
-  ULONG size = sizeof list;
-  if (fn.SKF_EnumContainer(app, list, &size) != SAR_OK) return;
-  for (const std::string& name : SplitSkfNames(list, size, sizeof list)) {
-    HCONTAINER con = nullptr;
-    if (fn.SKF_OpenContainer(app, SkfText(name), &con) != SAR_OK) continue;
-    ULONG type = 0;
-    if (fn.SKF_GetContainerType(con, &type) == SAR_OK && (type == SKF_CONTAINER_RSA || type == SKF_CONTAINER_ECC)) {
-      AppendContainerCerts(fn, con, static_cast<int>(type), provider, devSerial, out);
-    }
-    fn.SKF_CloseContainer(con);
-  }
-}
-
-void AppendDeviceCerts(const SkfFunctions& fn, const std::string& device, const std::string& provider,
-                       std::vector<CertRecord>& out) {
-  DEVHANDLE dev = nullptr;
-  if (fn.SKF_ConnectDev(SkfText(device), &dev) != SAR_OK) return;
-  const std::string serial = DeviceSerial(fn, dev);
-  std::vector<std::string> apps;
-  if (ListSkfNames([&](LPSTR b, ULONG* n) { return fn.SKF_EnumApplication(dev, b, n); }, apps)) {
-    for (const std::string& name : apps) {
-      HAPPLICATION app = nullptr;
-      if (fn.SKF_OpenApplication(dev, SkfText(name), &app) != SAR_OK) continue;
-      AppendApplicationCerts(fn, app, provider, serial, out);
-      fn.SKF_CloseApplication(app);
-    }
-  }
-  fn.SKF_DisConnectDev(dev);
 }
 
 }  // namespace
@@ -107,41 +55,48 @@ int EnumSkfCerts(const std::string& providerName, const std::string& libraryFile
                      SkfFn::SKF_CloseContainer, SkfFn::SKF_ExportCertificate})) {
     return 0;
   }
-  const SkfFunctions& fn = lib.fn();
   std::vector<std::string> devices;
-  if (!ListSkfNames([&](LPSTR b, ULONG* n) { return fn.SKF_EnumDev(TRUE, b, n); }, devices)) return -1;
-  for (const std::string& device : devices) AppendDeviceCerts(fn, device, providerName, *out);
+  if (!ListSkfDevices(lib.fn(), devices)) return -1;
+  std::string serial;
+  SkfWalk walk(lib.fn(), SkfWalk::Applications::kEvery);
+  walk.onDevice = [&](SkfPlace& at) { serial = SkfDeviceSerial(at.device).value_or(""); };
+  walk.onContainer = [&](SkfPlace& at) {
+    ULONG type = 0;
+    if (lib.fn().SKF_GetContainerType(at.container.get(), &type) == SAR_OK &&
+        (type == SKF_CONTAINER_RSA || type == SKF_CONTAINER_ECC)) {
+      AppendContainerCerts(at.container, static_cast<int>(type), providerName, serial, *out);
+    }
+    return SkfWalk::Step::kNext;
+  };
+  SkfPlace at;
+  walk.Run(devices, at);
   return 0;
 }
 
 int EnumMyStoreCerts(std::vector<CertRecord>* out) {
   platform::CertStorePtr store(
       CertOpenStore(CERT_STORE_PROV_SYSTEM_REGISTRY_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, u"MY"));
-  if (!store) {
-    frame::SetLastError(err::kOpenStore);
-    return -1;
-  }
+  if (!store) return err::kOpenStore;
   for (PCCERT_CONTEXT cert = CertEnumCertificatesInStore(store.get(), nullptr); cert;
        cert = CertEnumCertificatesInStore(store.get(), cert)) {
     const CString provider = CspNameOfCert(cert);
     if (provider.str().find("Microsoft") == std::string::npos) continue;
-    const char* sigAlg = cert->pCertInfo->SignatureAlgorithm.pszObjId;
-    const int certAlg = sigAlg && std::strcmp(sigAlg, kSm3WithSm2Oid) == 0 ? 2 : 1;
     CertRecord rec;
-    if (MakeRecord(cert->pbCertEncoded, cert->cbCertEncoded, KeyUsageClass(cert), certAlg, provider.str(), "", rec)) {
+    if (MakeRecord(cert->pbCertEncoded, cert->cbCertEncoded, KeyUsageClass(cert), CertAlgorithmClass(cert),
+                   provider.str(), "", rec)) {
       out->push_back(rec);
     }
   }
   return 0;
 }
 
-int EnumAllCerts(std::vector<CertRecord>* out) {
+int EnumAllCerts(std::vector<CertRecord>* out, frame::LeftCode& left) {
   const int rows = LoadDeviceTable();
   // The table is read by index: a walk never changes it.
   for (int i = 0; i < rows && static_cast<size_t>(i) < g_deviceTable.size(); ++i) {
     const DeviceRecord& row = g_deviceTable[static_cast<size_t>(i)];
-    EnumSkfCerts(FieldText(row.strCSPname), FieldText(row.strSM2DLLname), out);
+    EnumSkfCerts(frame::FieldText(row.strCSPname), frame::FieldText(row.strSM2DLLname), out);
   }
-  EnumMyStoreCerts(out);
+  if (int code = EnumMyStoreCerts(out)) left.Leave(code);
   return static_cast<int>(out->size());
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/export_args.h"
 #include "keysign/records.h"
 
 // Appends the certificates of every present key of one SKF library (device,
@@ -17,9 +18,10 @@
 int EnumSkfCerts(const std::string& providerName, const std::string& libraryFileName, std::vector<CertRecord>* out);
 
 // Appends the certificates of "MY" whose key provider name contains
-// "Microsoft", in store order; -1 with -10101010 when the store does not open.
+// "Microsoft", in store order; 0, or err::kOpenStore when the store does not
+// open.
 int EnumMyStoreCerts(std::vector<CertRecord>* out);
 
-// EnumSkfCerts for every row of the device table, then EnumMyStoreCerts;
-// the number of records in out afterwards.
-int EnumAllCerts(std::vector<CertRecord>* out);
+// EnumSkfCerts for every row of the device table, then EnumMyStoreCerts,
+// whose failure is left; the number of records in out afterwards.
+int EnumAllCerts(std::vector<CertRecord>* out, frame::LeftCode& left);

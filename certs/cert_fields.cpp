@@ -6,9 +6,10 @@
 #include <string>
 
 #include "certs/decoded_object.h"
-#include "frame/last_error.h"
-#include "platform/codepage.h"
-#include "platform/der_tlv.h"
+#include "codecs/gm_oids.h"
+#include "frame/error_codes.h"
+#include "platform/openssl/der_tlv.h"
+#include "platform/os/codepage.h"
 
 namespace {
 constexpr size_t kProviderNameBytes = 260;  // NUL included
@@ -33,6 +34,11 @@ int KeyUsageClass(PCCERT_CONTEXT cert) {
   }
 }
 
+int CertAlgorithmClass(PCCERT_CONTEXT cert) {
+  const char* algorithm = cert && cert->pCertInfo ? cert->pCertInfo->SignatureAlgorithm.pszObjId : nullptr;
+  return algorithm && std::strcmp(algorithm, gm::kOidSm2WithSm3) == 0 ? 2 : 1;
+}
+
 CString CspNameOfCert(PCCERT_CONTEXT cert) {
   DWORD size = 0;
   if (!CertGetCertificateContextProperty(cert, CERT_KEY_PROV_INFO_PROP_ID, nullptr, &size)) return CString();
@@ -52,10 +58,10 @@ CString CertVersionText(const CERT_INFO* info) {
   return CString(kTexts[info->dwVersion]);
 }
 
-CString ExtensionText(const CERT_INFO* info, CString oid) {
+CString ExtensionText(const CERT_INFO* info, CString oid, frame::LeftCode& left) {
   const CERT_EXTENSION* ext = info ? CertFindExtension(oid, info->cExtension, info->rgExtension) : nullptr;
   if (!ext) {
-    frame::SetLastError(err::kNoMatchingOid);
+    left.Leave(err::kNoMatchingOid);
     return CString();
   }
   auto content = platform::DerContent({ext->Value.pbData, ext->Value.cbData});

@@ -3,13 +3,16 @@
 #include "certs/cert_fields.h"
 #include "certs/cert_names.h"
 #include "certs/cert_record.h"
+#include "frame/export_args.h"
 #include "frame/export_guard.h"
 #include "keysign.h"
 
 namespace {
 
-void CertInfoOf(int infoType, const char* oid, const CertRecord& rec, CString& out) {
-  auto decoded = DecodeCertInfoFromBase64(CString(FieldText(rec.strCertBase64)));
+// The field into out; a code left when the certificate does not decode, the
+// extension is missing or the type is unknown.
+void CertInfoOf(int infoType, const char* oid, const CertRecord& rec, CString& out, frame::LeftCode& left) {
+  auto decoded = DecodeCertInfoFromBase64(CString(frame::FieldText(rec.strCertBase64)), left);
   if (!decoded) return;
   const CERT_INFO* info = decoded.get();
   switch (infoType) {
@@ -20,13 +23,13 @@ void CertInfoOf(int infoType, const char* oid, const CertRecord& rec, CString& o
       IssuerDnText(info, out);
       break;
     case 2:
-      out = CString(FieldText(rec.strCertSN)).MakeLower();
+      out = CString(frame::FieldText(rec.strCertSN)).MakeLower();
       break;
     case 3:
       out = CertVersionText(info);
       break;
     case 4:
-      out = FieldText(rec.strEmail);
+      out = frame::FieldText(rec.strEmail);
       break;
     case 5:
       out = LocalDateText(info->NotBefore, true);
@@ -35,16 +38,16 @@ void CertInfoOf(int infoType, const char* oid, const CertRecord& rec, CString& o
       out = LocalDateText(info->NotAfter, true);
       break;
     case 7:
-      out = ExtensionText(info, oid);
+      out = ExtensionText(info, oid, left);
       break;
     case 8:
-      out = FieldText(rec.strCertBase64);
+      out = frame::FieldText(rec.strCertBase64);
       break;
     case 9:
-      out = FieldText(rec.strDevKeyID);
+      out = frame::FieldText(rec.strDevKeyID);
       break;
     default:
-      frame::SetLastError(err::kParam);
+      left.Leave(err::kParam);
       break;
   }
 }
@@ -53,10 +56,9 @@ void CertInfoOf(int infoType, const char* oid, const CertRecord& rec, CString& o
 
 extern "C" KEYSIGN_API void GetCertInfo(int infoType, const char* oid, CertRecord* rec, CString& out) {
   frame::GuardedExport([&] {
-    if (!rec) {
-      frame::SetLastError(err::kCertNotFound);
-      return;
-    }
-    CertInfoOf(infoType, oid, *rec, out);
+    if (!rec) return frame::StoreCode(err::kCertNotFound);
+    frame::LeftCode left;
+    CertInfoOf(infoType, oid, *rec, out, left);
+    left.Store();
   });
 }

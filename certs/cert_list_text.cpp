@@ -6,6 +6,7 @@
 #include "certs/ca_certs.h"
 #include "certs/cert_enum.h"
 #include "certs/cert_record.h"
+#include "frame/export_args.h"
 #include "frame/export_guard.h"
 #include "keysign.h"
 
@@ -14,9 +15,9 @@ namespace {
 constexpr int kNoCertificate = -102;
 
 std::string ListItem(const CertRecord& rec) {
-  return "csp://" + FieldText(rec.strCSPname) + "/MY?CERT_SN=" + FieldText(rec.strCertSN) +
-         "&CERT_TYE=" + (rec.certType == 1 ? "Enc" : "Sign") +
-         "&&CERT_ALG_TYE=" + (rec.certAlg == 2 ? "SM2" : "RSA") + "&&&" + FieldText(rec.strCertDN);
+  return "csp://" + frame::FieldText(rec.strCSPname) + "/MY?CERT_SN=" + frame::FieldText(rec.strCertSN) +
+         "&CERT_TYE=" + (rec.certType == 1 ? "Enc" : "Sign") + "&&CERT_ALG_TYE=" + (rec.certAlg == 2 ? "SM2" : "RSA") +
+         "&&&" + frame::FieldText(rec.strCertDN);
 }
 
 }  // namespace
@@ -24,7 +25,9 @@ std::string ListItem(const CertRecord& rec) {
 extern "C" KEYSIGN_API int GetUselist(CString& out) {
   return frame::GuardedOwnResult(kNoCertificate, [&] {
     std::vector<CertRecord> records;
-    EnumAllCerts(&records);
+    frame::LeftCode left;
+    EnumAllCerts(&records, left);
+    left.Store();
     ZEmuCA_GetCertList(&records);
     if (records.empty()) return kNoCertificate;
     // The whole text first, so that the caller's string changes at once.

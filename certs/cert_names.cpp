@@ -4,7 +4,7 @@
 #include <string>
 
 #include "certs/decoded_object.h"
-#include "platform/codepage.h"
+#include "platform/os/codepage.h"
 
 namespace {
 

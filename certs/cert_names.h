@@ -1,8 +1,11 @@
 // Name attributes and DN texts of certificates, in GBK.
 #pragma once
 
-#include "platform/CString.h"
-#include "platform/crypt_cert.h"
+#include "platform/cryptoapi/crypt_cert.h"
+#include "platform/win32/CString.h"
+
+inline constexpr char kOidCommonName[] = "2.5.4.3";
+inline constexpr char kOidEmail[] = "1.2.840.113549.1.9.1";
 
 // Value of the first RDN of the subject (issuer) whose first attribute has
 // exactly that OID; "" when none or when the name does not decode.

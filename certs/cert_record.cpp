@@ -9,8 +9,8 @@
 #include "certs/cert_names.h"
 #include "codecs/base64.h"
 #include "codecs/hex.h"
-#include "platform/codepage.h"
-#include "platform/crypt_cert.h"
+#include "platform/cryptoapi/crypt_cert.h"
+#include "platform/os/codepage.h"
 
 std::string SerialHex(const CRYPT_INTEGER_BLOB& serial) {
   if (!serial.pbData || serial.cbData == 0) return std::string();
@@ -21,14 +21,6 @@ std::string SerialHex(const CRYPT_INTEGER_BLOB& serial) {
   hex.pop_back();
   return hex;
 }
-
-namespace {
-
-constexpr char kSm2WithSm3Oid[] = "1.2.156.10197.1.501";
-constexpr char kCommonNameOid[] = "2.5.4.3";
-constexpr char kEmailOid[] = "1.2.840.113549.1.9.1";
-
-}  // namespace
 
 void StoreText(char* field, size_t size, std::string_view text) {
   if (!field || size == 0) return;
@@ -46,8 +38,8 @@ bool StoreCertBase64(CertRecord* rec, std::string_view certB64) {
   return true;
 }
 
-CString CertSerialFromBase64(CString certB64) {
-  auto info = DecodeCertInfoFromBase64(certB64);
+CString CertSerialFromBase64(CString certB64, frame::LeftCode& left) {
+  auto info = DecodeCertInfoFromBase64(certB64, left);
   return info ? CString(SerialHex(info.get()->SerialNumber)) : CString();
 }
 
@@ -69,28 +61,8 @@ void FillCertRecordFromBase64(CString certB64, CertRecord* rec) {
   // A cut serial number would be another serial number: one that does not
   // fit is left out.
   if (serial.size() < sizeof(rec->strCertSN)) StoreText(rec->strCertSN, serial);
-  StoreText(rec->strEmail, SubjectAttribute(cert.get(), kEmailOid).str());
+  StoreText(rec->strEmail, SubjectAttribute(cert.get(), kOidEmail).str());
   StoreText(rec->strIssuerDN, issuer.str());
   StoreText(rec->strValidFrom, LocalDateText(info->NotBefore).str());
   StoreText(rec->strValidTo, LocalDateText(info->NotAfter).str());
-}
-
-void FillSignerRecordFromCert(PCCERT_CONTEXT cert, CertRecord* rec) {
-  if (!cert || !rec) return;
-  const CERT_INFO* info = cert->pCertInfo;
-  const char* algorithm = info->SignatureAlgorithm.pszObjId;
-  const std::string serial = SerialHex(info->SerialNumber);
-  CBase64Coder coder;
-  coder.Encode(cert->pbCertEncoded, cert->cbCertEncoded);
-
-  rec->certType = KeyUsageClass(cert);
-  rec->certAlg = algorithm && std::strcmp(algorithm, kSm2WithSm3Oid) == 0 ? 2 : 1;
-  StoreText(rec->strCertDN, SubjectAttribute(cert, kCommonNameOid).str());
-  if (serial.size() < sizeof(rec->strCertSN)) StoreText(rec->strCertSN, serial);
-  StoreText(rec->strEmail, SubjectAttribute(cert, kEmailOid).str());
-  StoreText(rec->strIssuerDN, IssuerAttribute(cert, kCommonNameOid).str());
-  StoreCertBase64(rec, std::string_view(coder.EncodedText(), coder.EncodedLength()));
-  StoreText(rec->strValidFrom, LocalDateText(info->NotBefore).str());
-  StoreText(rec->strValidTo, LocalDateText(info->NotAfter).str());
-  StoreText(rec->strCSPname, CspNameOfCert(cert).str());
 }

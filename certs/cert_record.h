@@ -7,30 +7,24 @@
 #include <string>
 #include <string_view>
 
+#include "frame/export_args.h"
 #include "keysign/records.h"
-#include "platform/CString.h"
-#include "platform/crypt_cert.h"
+#include "platform/cryptoapi/crypt_cert.h"
+#include "platform/win32/CString.h"
 
 // A serial blob (least significant byte first) as upper-case hexadecimal,
 // most significant byte first, every byte.
 std::string SerialHex(const CRYPT_INTEGER_BLOB& serial);
 
 // The serial number of a Base64 certificate as upper-case hexadecimal, most
-// significant byte first (a leading 00 of the DER INTEGER is kept).  Stores
-// -10101018 for an empty text, -10101003, -10101002 or -10101009 when the
-// certificate does not decode, and returns "" then.
-CString CertSerialFromBase64(CString certB64);
+// significant byte first (a leading 00 of the DER INTEGER is kept); "" with
+// the code of DecodeCertInfoFromBase64 left when it does not decode.
+CString CertSerialFromBase64(CString certB64, frame::LeftCode& left);
 
 // Fills strCertDN, strCertSN, strEmail, strIssuerDN, strValidFrom and
 // strValidTo of a zero-filled record; leaves it untouched when the text is
 // no certificate.
 void FillCertRecordFromBase64(CString certB64, CertRecord* rec);
-
-// Fills a zero-filled record with a verified signer's certificate: key-usage
-// class, algorithm (2 for an SM2-with-SM3 certificate, else 1), the common
-// names of subject and issuer, serial number, e-mail, Base64 text, local
-// validity dates and the key-provider name; strDevKeyID stays empty.
-void FillSignerRecordFromCert(PCCERT_CONTEXT cert, CertRecord* rec);
 
 // Stores text in a record field of `size` bytes with its NUL, cut after the
 // last whole character that fits.
@@ -43,10 +37,3 @@ void StoreText(char (&field)[N], std::string_view text) {
 // Stores a certificate's Base64 text in rec->strCertBase64; false (and
 // nothing stored) when the text does not fit whole.
 bool StoreCertBase64(CertRecord* rec, std::string_view certB64);
-
-// The text of a record field, read no further than the field's width (a
-// caller-filled field need not hold its NUL).
-template <size_t N>
-std::string FieldText(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
-}

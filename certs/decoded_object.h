@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "platform/crypt_decode.h"
+#include "platform/cryptoapi/crypt_decode.h"
 
 enum class DecodeStatus { kOk, kSizeFailed, kNoMemory, kDecodeFailed };
 

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "certs/hs_library.h"
-#include "certs/skf_library.h"
 #include "frame/export_guard.h"
+#include "keys/hs_library.h"
+#include "keys/skf_library.h"
 #include "keysign.h"
 
 namespace {

@@ -7,7 +7,8 @@
 #include "certs/cert_record.h"
 #include "certs/select_cert_refresh.h"
 #include "codecs/base64.h"
-#include "platform/crypt_cert.h"
+#include "frame/export_args.h"
+#include "platform/cryptoapi/crypt_cert.h"
 #include "platform/ui/message_box.h"
 #include "resources/resource.h"
 
@@ -19,7 +20,7 @@ constexpr char kSelectOne[] = "请选择一个证书!";
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 // 0 for key certificates, 1 for soft certificates.
-int CertClass(const CertRecord& rec) { return Contains(FieldText(rec.strCSPname), "Microsoft") ? 1 : 0; }
+int CertClass(const CertRecord& rec) { return Contains(frame::FieldText(rec.strCSPname), "Microsoft") ? 1 : 0; }
 
 const char* TypeText(int certType) {
   switch (certType) {
@@ -92,7 +93,8 @@ BOOL CSelectCertDlg::OnInitDialog() {
 
   for (size_t i = 0; i < m_certs.size(); ++i) {
     const CertRecord& rec = m_certs[i];
-    AddRow(i, DnAttributeValue(FieldText(rec.strCertDN), "CN="), DnAttributeValue(FieldText(rec.strIssuerDN), "CN="));
+    AddRow(i, DnAttributeValue(frame::FieldText(rec.strCertDN), "CN="),
+           DnAttributeValue(frame::FieldText(rec.strIssuerDN), "CN="));
   }
   m_list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
   m_filter.SetCurSel(-1);
@@ -104,8 +106,8 @@ void CSelectCertDlg::AddRow(size_t index, const CString& subject, const CString&
   const int row = m_list.InsertItem(m_list.GetItemCount(), TypeText(rec.certType), 0);
   m_list.SetItemText(row, 1, subject);
   m_list.SetItemText(row, 2, issuer);
-  m_list.SetItemText(row, 3, FieldText(rec.strValidFrom).c_str());
-  m_list.SetItemText(row, 4, FieldText(rec.strValidTo).c_str());
+  m_list.SetItemText(row, 3, frame::FieldText(rec.strValidFrom).c_str());
+  m_list.SetItemText(row, 4, frame::FieldText(rec.strValidTo).c_str());
   m_list.SetItemText(row, kIndexColumn, std::to_string(index).c_str());
 }
 
@@ -114,7 +116,7 @@ void CSelectCertDlg::FillList(int certClass) {
   for (size_t i = 0; i < m_certs.size(); ++i) {
     const CertRecord& rec = m_certs[i];
     if (certClass >= 0 && CertClass(rec) != certClass) continue;
-    AddRow(i, FieldText(rec.strCertDN), FieldText(rec.strIssuerDN));
+    AddRow(i, frame::FieldText(rec.strCertDN), frame::FieldText(rec.strIssuerDN));
   }
   m_list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
 }
@@ -157,7 +159,8 @@ void CSelectCertDlg::OnItemchangedCertList(NMHDR* header, LRESULT* result) {
   CString label;
   const int index = nm->iItem == -1 ? -1 : RecordOfRow(nm->iItem);
   if (index >= 0) {
-    label = CString("Key厂商名称：") + VendorOfProvider(FieldText(m_certs[static_cast<size_t>(index)].strCSPname));
+    label =
+        CString("Key厂商名称：") + VendorOfProvider(frame::FieldText(m_certs[static_cast<size_t>(index)].strCSPname));
   }
   if (CWnd* vendor = GetDlgItem(IDC_VENDOR)) vendor->SetWindowText(label);
   *result = 0;
@@ -170,7 +173,7 @@ void CSelectCertDlg::OnViewCert() {
     return;
   }
   CBase64Coder coder;
-  coder.Decode(FieldText(m_certs[static_cast<size_t>(index)].strCertBase64).c_str());
+  coder.Decode(frame::FieldText(m_certs[static_cast<size_t>(index)].strCertBase64).c_str());
   platform::CertContextPtr cert(
       CertCreateCertificateContext(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, coder.DecodedData(), coder.DecodedLength()));
   if (!cert) return;
@@ -180,7 +183,7 @@ void CSelectCertDlg::OnViewCert() {
 void CSelectCertDlg::OnRefresh() {
   m_list.DeleteAllItems();
   m_certs.clear();
-  if (!ReadMyStoreForRefresh(m_mode, m_certs)) {
+  if (!ReadMyStoreForRefresh(m_mode, m_certs, m_left)) {
     AfxMessageBox("打开证书库失败!", MB_OK);
     return;
   }

@@ -12,6 +12,7 @@
 
 #include <vector>
 
+#include "frame/export_args.h"
 #include "keysign/records.h"
 #include "platform/ui/dialog.h"
 
@@ -32,6 +33,8 @@ class CSelectCertDlg : public CDialogEx {
   int m_mode = 2;
   CListCtrl m_list;
   CComboBox m_filter;
+  // What the refresh left for the chooser's export.
+  frame::LeftCode m_left;
 
  protected:
   const MessageMap* GetMessageMap() const override;

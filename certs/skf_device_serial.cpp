@@ -1,21 +1,16 @@
 #include "certs/skf_device_serial.h"
 
-#include <array>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "certs/cert_record.h"
-#include "certs/device_table.h"
-#include "certs/skf_library.h"
-#include "codecs/base64.h"
 #include "frame/error_codes.h"
-#include "frame/last_error.h"
+#include "frame/export_args.h"
+#include "keys/device_table.h"
+#include "keys/skf_walk.h"
 
 namespace {
-
-constexpr ULONG kContainerListSize = 1024;
-constexpr ULONG kCertificateSize = 2048;
 
 // Libraries loaded here stay loaded for the life of the process.
 const SkfLibrary* KeptLibrary(const std::string& fileName) {
@@ -32,90 +27,37 @@ const SkfLibrary* KeptLibrary(const std::string& fileName) {
   return &kept.emplace(fileName, std::move(lib)).first->second;
 }
 
-// The container names of the first application that opens and lists them;
-// the application stays open in app.
-bool FirstApplicationContainers(const SkfFunctions& fn, DEVHANDLE dev, const std::vector<std::string>& apps,
-                                HAPPLICATION& app, std::vector<std::string>& containers) {
-  for (const std::string& name : apps) {
-    app = nullptr;
-    if (fn.SKF_OpenApplication(dev, SkfText(name), &app) != SAR_OK) continue;
-    std::array<char, kContainerListSize> list{};
-    ULONG size = kContainerListSize;
-    if (fn.SKF_EnumContainer(app, list.data(), &size) == SAR_OK) {
-      containers = SplitSkfNames(list.data(), size, list.size());
-      return true;
-    }
-    fn.SKF_CloseApplication(app);
-  }
-  app = nullptr;
-  return false;
-}
-
-bool ContainerHoldsSerial(const SkfFunctions& fn, HCONTAINER container, const CString& serialHex) {
+bool ContainerHoldsSerial(const SkfContainer& container, const CString& serialHex, frame::LeftCode& left) {
   for (BOOL sign : {TRUE, FALSE}) {
-    std::vector<BYTE> cert(kCertificateSize, 0);
-    ULONG length = kCertificateSize;
-    if (fn.SKF_ExportCertificate(container, sign, cert.data(), &length) != SAR_OK) continue;
-    CBase64Coder coder;
-    coder.Encode(cert.data(), std::min(length, kCertificateSize));
-    CString serial = CertSerialFromBase64(CString(coder.EncodedText()));
+    const auto der = ExportSkfCertificate(container, sign);
+    if (!der) continue;
+    CString serial = CertSerialFromBase64(CString(frame::ToBase64(*der)), left);
     if (serial.MakeUpper() == serialHex) return true;
   }
   return false;
 }
 
-// The serial of the device when one of its containers holds the
-// certificate.
-bool DeviceSerialIfHeld(const SkfFunctions& fn, DEVHANDLE dev, const CString& serialHex, CString& serial) {
-  std::vector<std::string> apps;
-  if (!ListSkfNames([&](LPSTR b, ULONG* n) { return fn.SKF_EnumApplication(dev, b, n); }, apps)) return false;
-  HAPPLICATION app = nullptr;
-  std::vector<std::string> containers;
-  if (!FirstApplicationContainers(fn, dev, apps, app, containers)) return false;
-  bool found = false;
-  for (const std::string& name : containers) {
-    HCONTAINER container = nullptr;
-    if (fn.SKF_OpenContainer(app, SkfText(name), &container) != SAR_OK) continue;
-    const bool matched = ContainerHoldsSerial(fn, container, serialHex);
-    if (matched) {
-      // The device information block is read into 512 zeroed bytes.
-      union {
-        DEVINFO info;
-        std::array<BYTE, 512> bytes;
-      } block{};
-      static_assert(sizeof(DEVINFO) <= 512);
-      if (fn.SKF_GetDevInfo(dev, &block.info) == SAR_OK) {
-        serial = FieldText(block.info.SerialNumber);
-        found = true;
-      }
-    }
-    fn.SKF_CloseContainer(container);
-    if (matched) break;
-  }
-  fn.SKF_CloseApplication(app);
-  return found;
-}
-
 }  // namespace
 
-CString SkfDeviceSerialForCert(CString providerName, CString serialHex) {
+CString SkfDeviceSerialForCert(CString providerName, CString serialHex, frame::LeftCode& left) {
   const CString dll = Sm2DllForCsp(providerName);
   if (dll.IsEmpty()) {
-    frame::SetLastError(err::kInitGmLibrary);
+    left.Leave(err::kInitGmLibrary);
     return CString();
   }
   const SkfLibrary* lib = KeptLibrary(dll.str());
   if (!lib) return CString();
-  const SkfFunctions& fn = lib->fn();
   std::vector<std::string> devices;
-  if (!ListSkfNames([&](LPSTR b, ULONG* n) { return fn.SKF_EnumDev(TRUE, b, n); }, devices)) return CString();
+  if (!ListSkfDevices(lib->fn(), devices)) return CString();
   CString result;
-  for (const std::string& name : devices) {
-    DEVHANDLE dev = nullptr;
-    if (fn.SKF_ConnectDev(SkfText(name), &dev) != SAR_OK) continue;
-    CString serial;
-    if (DeviceSerialIfHeld(fn, dev, serialHex, serial)) result = serial;
-    fn.SKF_DisConnectDev(dev);
-  }
+  // The serial of the last device that holds the certificate.
+  SkfWalk walk(lib->fn(), SkfWalk::Applications::kFirstListed);
+  walk.onContainer = [&](SkfPlace& at) {
+    if (!ContainerHoldsSerial(at.container, serialHex, left)) return SkfWalk::Step::kNext;
+    if (auto serial = SkfDeviceSerial(at.device)) result = *serial;
+    return SkfWalk::Step::kNextDevice;
+  };
+  SkfPlace at;
+  walk.Run(devices, at);
   return result;
 }

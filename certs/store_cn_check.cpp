@@ -3,14 +3,13 @@
 #include "certs/cert_names.h"
 #include "frame/export_guard.h"
 #include "keysign.h"
-#include "platform/cert_store.h"
+#include "platform/cryptoapi/cert_store.h"
 
 namespace {
 
 constexpr int kFound = -1;
 constexpr int kNotFound = 0;
 constexpr int kNoStore = -2;
-constexpr const char* kCommonNameOid = "2.5.4.3";
 
 int FindCommonName(const CString& cn) {
   platform::CertStorePtr store(
@@ -20,7 +19,7 @@ int FindCommonName(const CString& cn) {
   if (cn.IsEmpty()) return kNotFound;
   for (PCCERT_CONTEXT cert = CertEnumCertificatesInStore(store.get(), nullptr); cert;
        cert = CertEnumCertificatesInStore(store.get(), cert)) {
-    if (SubjectAttribute(cert, kCommonNameOid) == cn) {
+    if (SubjectAttribute(cert, kOidCommonName) == cn) {
       CertFreeCertificateContext(cert);
       return kFound;
     }

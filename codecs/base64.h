@@ -4,13 +4,22 @@
 // failing; callers judge the result.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
-#include "platform/types.h"
+#include "platform/win32/types.h"
+
+namespace base64 {
+struct Kernels;
+struct FreeBuffer {
+  void operator()(void* p) const;
+};
+}  // namespace base64
 
 class CBase64Coder {
  public:
-  CBase64Coder() = default;
+  CBase64Coder();  // the fastest work loops this processor runs
+  explicit CBase64Coder(const base64::Kernels& kernels);
   virtual ~CBase64Coder() = default;
   CBase64Coder(const CBase64Coder&) = delete;
   CBase64Coder& operator=(const CBase64Coder&) = delete;
@@ -28,17 +37,20 @@ class CBase64Coder {
   static BYTE* EmptyBytes();
   static char* EmptyText();
 
+  bool Owns(const BYTE* p, size_t len) const;
   void AllocEncoded(size_t n);
   void AllocDecoded(size_t n);
-  void SetEncoded(const BYTE* text, DWORD n);
-  void SetDecoded(const BYTE* data, DWORD n);
   void ZeroEncodedTail();
   void ZeroDecodedTail();
 
-  std::unique_ptr<BYTE[]> m_pDecoded;
-  std::unique_ptr<char[]> m_pEncoded;
+  const base64::Kernels& m_kernels;
+  std::unique_ptr<BYTE[], base64::FreeBuffer> m_pDecoded;
+  std::unique_ptr<char[], base64::FreeBuffer> m_pEncoded;
   size_t m_nDecodedCapacity = 0;
   size_t m_nEncodedCapacity = 0;
+  // Every byte from these up to the capacity is zero.
+  size_t m_nDecodedDirty = 0;
+  size_t m_nEncodedDirty = 0;
   DWORD m_nDecodedLength = 0;
   DWORD m_nEncodedLength = 0;
 };

@@ -5,7 +5,7 @@
 // final permutation.  Every bit is held as one byte (0 or 1).
 #pragma once
 
-#include "platform/types.h"
+#include "platform/win32/types.h"
 
 // The subkeys of one schedule: 16 rounds of 48 bits.
 constexpr int kDesSubkeyBits = 16 * 48;

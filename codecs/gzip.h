@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/types.h"
+#include "platform/win32/types.h"
 
 class CGzipCompressor {
  public:

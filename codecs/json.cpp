@@ -1,5 +1,6 @@
 #include "codecs/json.h"
 
+#include <algorithm>
 #include <cctype>
 #include <stdexcept>
 #include <type_traits>
@@ -18,7 +19,8 @@ std::string TokenText(char token) {
 
 Json::Object CopyMembers(const Json::Object& members) {
   Json::Object copy;
-  for (const auto& [key, value] : members) copy.emplace_hint(copy.end(), key, std::make_unique<Json>(*value));
+  copy.reserve(members.size());
+  for (const auto& [key, value] : members) copy.emplace_back(key, std::make_unique<Json>(*value));
   return copy;
 }
 
@@ -123,8 +125,9 @@ Json& Json::operator[](const char* key) {
   Object& members = GetObject();
   std::string name;
   AppendJsonEscaped(name, key ? key : "");
-  auto it = members.find(name);
-  if (it == members.end()) it = members.emplace(std::move(name), std::make_unique<Json>()).first;
+  auto it = std::lower_bound(members.begin(), members.end(), name,
+                             [](const Member& member, const std::string& k) { return JsonKeyLess(member.first, k); });
+  if (it == members.end() || it->first != name) it = members.emplace(it, std::move(name), std::make_unique<Json>());
   return *it->second;
 }
 

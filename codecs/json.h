@@ -9,9 +9,9 @@
 #pragma once
 
 #include <exception>
-#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -19,8 +19,10 @@ class Json {
  public:
   enum Kind { kNumber = 0, kString = 1, kBoolean = 2, kNull = 3, kObject = 4, kArray = 5 };
 
-  // Keys are stored in their JSON (escaped) form, compared as unsigned bytes.
-  using Object = std::map<std::string, std::unique_ptr<Json>>;
+  // An ordered map in one block: members sorted by key, one per key.  Keys
+  // are stored in their JSON (escaped) form, compared as unsigned bytes.
+  using Member = std::pair<std::string, std::unique_ptr<Json>>;
+  using Object = std::vector<Member>;
   using Array = std::vector<std::unique_ptr<Json>>;
 
   class UnexpectedTokenException : public std::exception {
@@ -42,7 +44,7 @@ class Json {
   Json(bool boolean);
   Json(const std::string& text);
   Json(const char* text);  // a string (NULL: empty), never a boolean
-  explicit Json(Object members);
+  explicit Json(Object members);  // sorted, one per key
   explicit Json(Array elements);
   Json(const Json& other);  // deep copy
   Json(Json&& other) noexcept;  // takes the value; other keeps its kind with no value

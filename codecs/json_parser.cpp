@@ -2,19 +2,40 @@
 
 #include <locale.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 
 #include "codecs/json_text.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-bool IsWhitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool IsControl(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte < 0x20 || byte == 0x7F;
-}
+constexpr bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+// What a byte means inside a string.
+enum class StringByte : unsigned char { kPlain, kQuote, kBackslash, kControl, kLead };
+
+struct StringByteTable {
+  StringByte kind[256];
+  constexpr StringByteTable() : kind() {
+    for (int c = 0; c < 256; ++c) {
+      const auto byte = static_cast<unsigned char>(c);
+      kind[c] = byte == '"'         ? StringByte::kQuote
+                : byte == '\\'      ? StringByte::kBackslash
+                : IsControl(byte) ? StringByte::kControl
+                : IsGbkLead(byte) ? StringByte::kLead
+                                  : StringByte::kPlain;
+    }
+  }
+};
+constexpr StringByteTable kStringBytes;
 
 // The C library's conversion with '.' as the decimal point, whatever the
 // process locale.
@@ -26,24 +47,6 @@ double ToDouble(const std::string& token) {
 }  // namespace
 
 Json Json::Parse(const char* text) { return JsonParser(text).ParseDocument(); }
-
-char JsonParser::NextChar() {
-  if (pos_ >= 0 && text_[pos_] == 0) ThrowUnexpected();
-  ++pos_;
-  ch_ = text_[pos_];
-  return ch_;
-}
-
-void JsonParser::StepBack() {
-  --pos_;
-  ch_ = ' ';
-}
-
-void JsonParser::SkipWhitespace() {
-  while (IsWhitespace(NextChar())) {
-  }
-  --pos_;
-}
 
 void JsonParser::ExpectWord(const char* word) {
   for (; *word; ++word) {
@@ -57,16 +60,7 @@ Json JsonParser::ParseValue(bool nested) {
   SkipWhitespace();
   const char next = NextChar();
   StepBack();
-  Json value;
-  switch (next) {
-    case '"': value = ParseString(); break;
-    case '[': value = ParseArray(); break;
-    case 't':
-    case 'f': value = ParseBoolean(); break;
-    case 'n': value = ParseNull(); break;
-    case '{': value = ParseObject(); break;
-    default: value = ParseNumber(); break;
-  }
+  Json value = ParseKind(next);
   if (nested) {
     SkipWhitespace();
   } else if (!AtEnd()) {
@@ -77,80 +71,116 @@ Json JsonParser::ParseValue(bool nested) {
   return value;
 }
 
-// Appends the digits that follow the current byte and steps back from the
-// first byte that is not one.
-void JsonParser::AppendDigits() {
-  while (IsDigit(NextChar())) AppendToken();
-  StepBack();
+Json JsonParser::ParseKind(char next) {
+  switch (next) {
+    case '"': return ParseString();
+    case '[': return ParseArray();
+    case 't':
+    case 'f': return ParseBoolean();
+    case 'n': return ParseNull();
+    case '{': return ParseObject();
+    default: return ParseNumber();
+  }
 }
 
+// Moves over the digits that follow the current byte, up to the last one.
+void JsonParser::SkipDigits() {
+  while (IsDigit(text_[pos_ + 1])) ++pos_;
+}
+
+// The number is checked where it stands and its text converted once.
 Json JsonParser::ParseNumber() {
-  token_.clear();
   NextChar();
-  if (ch_ == '-') {
-    AppendToken();
-    NextChar();
-  }
+  const int start = pos_;
+  if (ch_ == '-') NextChar();
   if (!IsDigit(ch_)) ThrowUnexpected();
-  AppendToken();
-  if (ch_ != '0') AppendDigits();
+  if (ch_ != '0') SkipDigits();
   if (IsDigit(NextChar())) ThrowUnexpected();  // no digit after a leading zero
   if (ch_ == '.') {
-    AppendToken();
     if (!IsDigit(NextChar())) ThrowUnexpected();
-    AppendToken();
-    AppendDigits();
+    SkipDigits();
     NextChar();
   }
   if (ch_ == 'e' || ch_ == 'E') {
-    AppendToken();
     NextChar();
-    if (ch_ == '+' || ch_ == '-') {
-      AppendToken();
-      NextChar();
-    }
+    if (ch_ == '+' || ch_ == '-') NextChar();
     if (!IsDigit(ch_)) ThrowUnexpected();
-    AppendToken();
-    AppendDigits();
+    SkipDigits();
     NextChar();
   }
   StepBack();
+  token_.assign(text_ + start, static_cast<size_t>(pos_ + 1 - start));
   return Json(ToDouble(token_));
 }
 
+// The text between the quotes, escapes as written: one scan to the closing
+// quote that stops only at a backslash, a control byte or a GBK lead byte,
+// and the text built once.
 std::string JsonParser::ParseStringToken() {
-  token_.clear();
   SkipWhitespace();
   if (NextChar() != '"') ThrowUnexpected();
-  while (NextChar() != '"') {
-    if (IsControl(ch_)) ThrowUnexpected();
-    AppendToken();
-    if (IsGbkLead(static_cast<unsigned char>(ch_)) && IsGbkTrail(static_cast<unsigned char>(text_[pos_ + 1]))) {
-      NextChar();  // the trail byte belongs to its character, even a '\\'
-      AppendToken();
-      continue;
-    }
-    if (ch_ != '\\') continue;
-    switch (NextChar()) {
-      case '"':
-      case '/':
-      case '\\':
-      case 'b':
-      case 'f':
-      case 'n':
-      case 'r':
-      case 't': AppendToken(); break;
-      case 'u':
-        AppendToken();
-        for (int i = 0; i < 4; ++i) {
-          if (!IsHexDigit(NextChar())) ThrowUnexpected();
-          AppendToken();
+  const int start = pos_ + 1;
+  int at = start;
+  for (;;) {
+    at = SkipPlain(at);
+    switch (kStringBytes.kind[static_cast<unsigned char>(text_[at])]) {
+      case StringByte::kPlain:  // with bit 7 set
+        ++at;
+        continue;
+      case StringByte::kLead:  // the trail byte belongs to its character, even a '\\'
+        at += IsGbkTrail(static_cast<unsigned char>(text_[at + 1])) ? 2 : 1;
+        continue;
+      case StringByte::kBackslash:
+        switch (text_[at + 1]) {
+          case '"':
+          case '/':
+          case '\\':
+          case 'b':
+          case 'f':
+          case 'n':
+          case 'r':
+          case 't': at += 2; continue;
+          case 'u':
+            for (int i = 2; i < 6; ++i) {
+              if (!IsHexDigit(text_[at + i])) FailAt(at + i);
+            }
+            at += 6;
+            continue;
+          default: FailAt(at + 1);
         }
-        break;
-      default: ThrowUnexpected();
+      case StringByte::kControl: FailAt(at);  // the end of the text too
+      case StringByte::kQuote: break;
     }
+    break;
   }
-  return token_;
+  pos_ = at;
+  ch_ = '"';
+  return std::string(text_ + start, static_cast<size_t>(at - start));
+}
+
+// The index of the first byte from at on that may end a run of plain
+// string bytes: sixteen bytes at a time while they lie within the text
+// (bytes with bit 7 set stop it too and are told apart by the caller).
+int JsonParser::SkipPlain(int at) const {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
+  const __m128i space = _mm_set1_epi8(' '), del = _mm_set1_epi8(0x7F);
+  while (static_cast<size_t>(at) + 16 <= length_) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_ + at));
+    const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                      _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, del)));
+    if (const int mask = _mm_movemask_epi8(stop)) return at + __builtin_ctz(static_cast<unsigned>(mask));
+    at += 16;
+  }
+#endif
+  while (kStringBytes.kind[static_cast<unsigned char>(text_[at])] == StringByte::kPlain) ++at;
+  return at;
+}
+
+void JsonParser::FailAt(int at) {
+  pos_ = at;
+  ch_ = text_[at];
+  ThrowUnexpected();
 }
 
 Json JsonParser::ParseString() { return Json::ParsedString(ParseStringToken()); }
@@ -189,20 +219,58 @@ void JsonParser::ParseItems(char open, char close, ParseItem parseItem) {
   --depth_;
 }
 
+namespace {
+
+// Sorts a few members by key, keeping the order of equal keys.
+void InsertionSort(std::vector<Json::Member>::iterator first, std::vector<Json::Member>::iterator last) {
+  for (auto it = first; it != last; ++it) {
+    if (it == first || !JsonKeyLess(it->first, (it - 1)->first)) continue;
+    Json::Member held = std::move(*it);
+    auto hole = it;
+    do {
+      *hole = std::move(*(hole - 1));
+      --hole;
+    } while (hole != first && JsonKeyLess(held.first, (hole - 1)->first));
+    *hole = std::move(held);
+  }
+}
+
+}  // namespace
+
+// Members are kept in the order read, sorted by key when the object
+// closes (stably: of a repeated key the first stays) and then moved into
+// the object.
 Json JsonParser::ParseObject() {
-  Json::Object members;
+  const size_t base = members_.size();
   ParseItems('{', '}', [&] {
     std::string key = ParseStringToken();
     SkipWhitespace();
     if (NextChar() != ':') ThrowUnexpected();
-    Json value = ParseValue(true);
-    if (!members.contains(key)) members.emplace(std::move(key), std::make_unique<Json>(std::move(value)));
+    std::unique_ptr<Json> value(new Json(ParseValue(true)));  // built in place
+    members_.emplace_back(std::move(key), std::move(value));
   });
+  const auto first = members_.begin() + static_cast<std::ptrdiff_t>(base);
+  const auto byKey = [](const Json::Member& a, const Json::Member& b) { return JsonKeyLess(a.first, b.first); };
+  if (members_.end() - first <= 16) {
+    InsertionSort(first, members_.end());
+  } else {
+    std::stable_sort(first, members_.end(), byKey);
+  }
+  const auto last = std::unique(first, members_.end(),
+                                [](const Json::Member& a, const Json::Member& b) { return a.first == b.first; });
+  Json::Object members(std::make_move_iterator(first), std::make_move_iterator(last));
+  members_.resize(base);
   return Json(std::move(members));
 }
 
 Json JsonParser::ParseArray() {
-  Json::Array elements;
-  ParseItems('[', ']', [&] { elements.push_back(std::make_unique<Json>(ParseValue(true))); });
+  const size_t base = elements_.size();
+  ParseItems('[', ']', [&] {
+    std::unique_ptr<Json> value(new Json(ParseValue(true)));
+    elements_.push_back(std::move(value));
+  });
+  const auto first = elements_.begin() + static_cast<std::ptrdiff_t>(base);
+  Json::Array elements(std::make_move_iterator(first), std::make_move_iterator(elements_.end()));
+  elements_.resize(base);
   return Json(std::move(elements));
 }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/types.h"
+#include "platform/win32/types.h"
 
 class CMd5 {
  public:

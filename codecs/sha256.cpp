@@ -2,7 +2,7 @@
 
 #include <openssl/evp.h>
 
-#include "platform/ossl_ptr.h"
+#include "platform/openssl/ossl_ptr.h"
 
 int Sha256Digest(const BYTE* data, int len, BYTE* out, int* outLen) {
   if (!data || len <= 0) return -1;
@@ -11,7 +11,7 @@ int Sha256Digest(const BYTE* data, int len, BYTE* out, int* outLen) {
     *outLen = 32;
     return 0;
   }
-  platform::OsslPtr<EVP_MD_CTX, EVP_MD_CTX_free> ctx(EVP_MD_CTX_new());
+  platform::MdCtxPtr ctx(EVP_MD_CTX_new());
   unsigned size = 0;
   if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1 ||
       EVP_DigestUpdate(ctx.get(), data, static_cast<size_t>(len)) != 1 ||

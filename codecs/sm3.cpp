@@ -1,7 +1,14 @@
 #include "codecs/sm3.h"
 
+#include "codecs/sm3_blocks.h"
+
 #include <array>
 #include <cstring>
+#include <utility>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -31,9 +38,13 @@ constexpr std::array<uint32_t, 64> kRoundConstants = [] {
 inline uint32_t P0(uint32_t x) { return x ^ Rotl(x, 9) ^ Rotl(x, 17); }
 inline uint32_t P1(uint32_t x) { return x ^ Rotl(x, 15) ^ Rotl(x, 23); }
 
-// The message expansion of word j (16 to 67).
-inline uint32_t Expand(const uint32_t* w, int j) {
-  return P1(w[j - 16] ^ w[j - 9] ^ Rotl(w[j - 3], 15)) ^ Rotl(w[j - 13], 7) ^ w[j - 6];
+// Keeps the compiler from regrouping a sum: the rounds add in the order
+// that keeps their dependency chain shortest.
+inline uint32_t Keep(uint32_t x) {
+#if defined(__GNUC__)
+  __asm__("" : "+r"(x));
+#endif
+  return x;
 }
 
 #define SM3_FF0(x, y, z) ((x) ^ (y) ^ (z))
@@ -42,63 +53,179 @@ inline uint32_t Expand(const uint32_t* w, int j) {
 #define SM3_GG1(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
 
 // One round; the callers rename the eight words instead of moving them.
-// Round j needs w[j + 4]: from round 12 on it is expanded here, between the
-// rounds, rather than in a loop of its own before them.
+// What waits for e is only "+ e, rotate, + (GG + (h + W)), P0": a12 + T(j)
+// and the message terms are summed first, ss1 and ss2 join last.
 #define SM3_ROUND(FF, GG, a, b, c, d, e, f, g, h, j)                    \
-  do {                                                                 \
-    if ((j) >= 12) w[(j) + 4] = Expand(w, (j) + 4);                    \
-    const uint32_t a12 = Rotl(a, 12);                                  \
-    const uint32_t ss1 = Rotl(a12 + (e) + kRoundConstants[j], 7);      \
-    const uint32_t ss2 = ss1 ^ a12;                                    \
-    const uint32_t tt1 = FF(a, b, c) + (d) + ss2 + (w[j] ^ w[(j) + 4]); \
-    const uint32_t tt2 = GG(e, f, g) + (h) + ss1 + w[j];               \
-    b = Rotl(b, 9);                                                    \
-    d = tt1;                                                           \
-    f = Rotl(f, 19);                                                   \
-    h = P0(tt2);                                                       \
+  do {                                                                  \
+    const uint32_t a12 = Rotl(a, 12);                                   \
+    const uint32_t ss1 = Rotl(Keep(a12 + kRoundConstants[j]) + (e), 7); \
+    const uint32_t ss2 = ss1 ^ a12;                                     \
+    const uint32_t tt1 = Keep(FF(a, b, c) + Keep((d) + wp[j])) + ss2;   \
+    const uint32_t tt2 = Keep(GG(e, f, g) + Keep((h) + w[j])) + ss1;    \
+    b = Rotl(b, 9);                                                     \
+    d = tt1;                                                            \
+    f = Rotl(f, 19);                                                    \
+    h = P0(tt2);                                                        \
   } while (0)
 
-#define SM3_EIGHT_ROUNDS(FF, GG, j)                          \
-  SM3_ROUND(FF, GG, a, b, c, d, e, f, g, h, (j));            \
-  SM3_ROUND(FF, GG, d, a, b, c, h, e, f, g, (j) + 1);        \
-  SM3_ROUND(FF, GG, c, d, a, b, g, h, e, f, (j) + 2);        \
-  SM3_ROUND(FF, GG, b, c, d, a, f, g, h, e, (j) + 3);        \
-  SM3_ROUND(FF, GG, a, b, c, d, e, f, g, h, (j) + 4);        \
-  SM3_ROUND(FF, GG, d, a, b, c, h, e, f, g, (j) + 5);        \
-  SM3_ROUND(FF, GG, c, d, a, b, g, h, e, f, (j) + 6);        \
-  SM3_ROUND(FF, GG, b, c, d, a, f, g, h, e, (j) + 7)
+// Four rounds, each followed by its part of the next block's expansion.
+#define SM3_FOUR_ROUNDS(FF, GG, j)                    \
+  SM3_ROUND(FF, GG, a, b, c, d, e, f, g, h, (j));     \
+  next.template Part<(j)>();                          \
+  SM3_ROUND(FF, GG, d, a, b, c, h, e, f, g, (j) + 1); \
+  next.template Part<(j) + 1>();                      \
+  SM3_ROUND(FF, GG, c, d, a, b, g, h, e, f, (j) + 2); \
+  next.template Part<(j) + 2>();                      \
+  SM3_ROUND(FF, GG, b, c, d, a, f, g, h, e, (j) + 3); \
+  next.template Part<(j) + 3>()
 
-// Rotations without a copy (rorx) make the rounds about a tenth faster
-// where the processor has them.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define SM3_TARGETS __attribute__((target_clones("bmi2", "default")))
-#else
-#define SM3_TARGETS
+// The expanded message of a block: W(0..67) and W'(j) = W(j) ^ W(j + 4).
+struct Expanded {
+  uint32_t w[68];
+  uint32_t wp[64];
+};
+
+// v = CF(v) over the expanded message x, with part j (0-63) of the
+// expansion of the next block after round j: the rounds wait on their
+// chain and leave room for it.
+template <typename Expansion>
+[[gnu::always_inline]] inline void Rounds(uint32_t v[8], const Expanded& x, Expansion& next) {
+  const uint32_t* w = x.w;
+  const uint32_t* wp = x.wp;
+  uint32_t a = v[0], b = v[1], c = v[2], d = v[3], e = v[4], f = v[5], g = v[6], h = v[7];
+  SM3_FOUR_ROUNDS(SM3_FF0, SM3_GG0, 0);
+  SM3_FOUR_ROUNDS(SM3_FF0, SM3_GG0, 4);
+  SM3_FOUR_ROUNDS(SM3_FF0, SM3_GG0, 8);
+  SM3_FOUR_ROUNDS(SM3_FF0, SM3_GG0, 12);
+  SM3_FOUR_ROUNDS(SM3_FF1, SM3_GG1, 16);
+  SM3_FOUR_ROUNDS(SM3_FF1, SM3_GG1, 20);
+  SM3_FOUR_ROUNDS(SM3_FF1, SM3_GG1, 24);
+  SM3_FOUR_ROUNDS(SM3_FF1, SM3_GG1, 28);
+  SM3_FOUR_ROUNDS(SM3_FF1, SM3_GG1, 32);
+  SM3_FOUR_ROUNDS(SM3_FF1, SM3_GG1, 36);
+  SM3_FOUR_ROUNDS(SM3_FF1, SM3_GG1, 40);
+  SM3_FOUR_ROUNDS(SM3_FF1, SM3_GG1, 44);
+  SM3_FOUR_ROUNDS(SM3_FF1, SM3_GG1, 48);
+  SM3_FOUR_ROUNDS(SM3_FF1, SM3_GG1, 52);
+  SM3_FOUR_ROUNDS(SM3_FF1, SM3_GG1, 56);
+  SM3_FOUR_ROUNDS(SM3_FF1, SM3_GG1, 60);
+  v[0] ^= a;
+  v[1] ^= b;
+  v[2] ^= c;
+  v[3] ^= d;
+  v[4] ^= e;
+  v[5] ^= f;
+  v[6] ^= g;
+  v[7] ^= h;
+}
+
+// The expansion of a block in 64 parts: part j loads the block (j = 0),
+// expands W(j + 16) and sets W'(j).
+struct PortableExpansion {
+  const BYTE* block;
+  Expanded& x;
+
+  template <int j>
+  [[gnu::always_inline]] void Part() {
+    uint32_t* w = x.w;
+    if constexpr (j == 0) {
+      for (int i = 0; i < 16; ++i) w[i] = LoadBe(block + 4 * i);
+    }
+    if constexpr (j < 52) {
+      w[j + 16] = P1(w[j] ^ w[j + 7] ^ Rotl(w[j + 13], 15)) ^ Rotl(w[j + 3], 7) ^ w[j + 10];
+    }
+    x.wp[j] = w[j] ^ w[j + 4];
+  }
+};
+
+template <typename Expansion, int... j>
+[[gnu::always_inline]] inline void ExpandWhole(Expansion& expansion, std::integer_sequence<int, j...>) {
+  (expansion.template Part<j>(), ...);
+}
+
+// Expands the first block, then runs each block's rounds with the next
+// block's expansion between them (the last block expands itself again,
+// unused).
+template <typename Expansion>
+[[gnu::always_inline]] inline void CompressWith(uint32_t v[8], const BYTE* data, size_t blocks) {
+  if (!blocks) return;
+  Expanded x[2];
+  Expansion first{data, x[0]};
+  ExpandWhole(first, std::make_integer_sequence<int, 64>());
+  for (size_t n = 0; n < blocks; ++n, data += 64) {
+    Expansion next{n + 1 < blocks ? data + 64 : data, x[(n + 1) & 1]};
+    Rounds(v, x[n & 1], next);
+  }
+}
+
+void CompressPortable(uint32_t v[8], const BYTE* data, size_t blocks) {
+  CompressWith<PortableExpansion>(v, data, blocks);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define SM3_VECTOR __attribute__((target("avx2,bmi2")))
+
+SM3_VECTOR inline __m128i Rotl128(__m128i x, int n) {
+  return _mm_or_si128(_mm_slli_epi32(x, n), _mm_srli_epi32(x, 32 - n));
+}
+
+SM3_VECTOR inline __m128i P1x4(__m128i x) {
+  return _mm_xor_si128(_mm_xor_si128(x, Rotl128(x, 15)), Rotl128(x, 23));
+}
+
+// The same parts four words a vector, the last four vectors kept in
+// registers.  Word j + 3 needs word j of the same part: it is computed
+// without it and then corrected, P1 being linear.
+struct VectorExpansion {
+  VectorExpansion(const BYTE* b, Expanded& e) : block(b), x(e) {}
+
+  const BYTE* block;
+  Expanded& x;
+  __m128i q[4];  // W(j-16..j-13), W(j-12..j-9), W(j-8..j-5), W(j-4..j-1)
+
+  // Part j: the block at j = 0, four words at each j = 4k up to 52, the last
+  // W' at 56.
+  template <int j>
+  SM3_VECTOR void Part() {
+    if constexpr (j == 0) {
+      const __m128i swap = _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
+      for (int i = 0; i < 4; ++i) {
+        q[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i)), swap);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(x.w + 4 * i), q[i]);
+      }
+    } else if constexpr (j % 4 == 0 && j <= 52) {
+      // Words j + 12 to j + 15.
+      const __m128i w9 = _mm_alignr_epi8(q[2], q[1], 12);
+      const __m128i w13 = _mm_alignr_epi8(q[1], q[0], 12);
+      const __m128i w6 = _mm_alignr_epi8(q[3], q[2], 8);
+      const __m128i w3 = _mm_srli_si128(q[3], 4);  // three words and 0
+      __m128i r = _mm_xor_si128(_mm_xor_si128(q[0], w9), Rotl128(w3, 15));
+      r = _mm_xor_si128(_mm_xor_si128(P1x4(r), Rotl128(w13, 7)), w6);
+      r = _mm_xor_si128(r, P1x4(Rotl128(_mm_slli_si128(r, 12), 15)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(x.w + j + 12), r);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(x.wp + j - 4), _mm_xor_si128(q[0], q[1]));
+      q[0] = q[1];
+      q[1] = q[2];
+      q[2] = q[3];
+      q[3] = r;
+    } else if constexpr (j == 56) {
+      for (int i = 0; i < 3; ++i) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(x.wp + 52 + 4 * i), _mm_xor_si128(q[i], q[i + 1]));
+      }
+    }
+  }
+};
+
+SM3_VECTOR void CompressVector(uint32_t v[8], const BYTE* data, size_t blocks) {
+  CompressWith<VectorExpansion>(v, data, blocks);
+}
 #endif
 
-// v = CF(v, block) for each 64-byte block.
-SM3_TARGETS void CompressBlocks(uint32_t v[8], const BYTE* data, size_t blocks) {
-  for (; blocks; --blocks, data += 64) {
-    uint32_t w[68];
-    for (int j = 0; j < 16; ++j) w[j] = LoadBe(data + 4 * j);
-    uint32_t a = v[0], b = v[1], c = v[2], d = v[3], e = v[4], f = v[5], g = v[6], h = v[7];
-    SM3_EIGHT_ROUNDS(SM3_FF0, SM3_GG0, 0);
-    SM3_EIGHT_ROUNDS(SM3_FF0, SM3_GG0, 8);
-    SM3_EIGHT_ROUNDS(SM3_FF1, SM3_GG1, 16);
-    SM3_EIGHT_ROUNDS(SM3_FF1, SM3_GG1, 24);
-    SM3_EIGHT_ROUNDS(SM3_FF1, SM3_GG1, 32);
-    SM3_EIGHT_ROUNDS(SM3_FF1, SM3_GG1, 40);
-    SM3_EIGHT_ROUNDS(SM3_FF1, SM3_GG1, 48);
-    SM3_EIGHT_ROUNDS(SM3_FF1, SM3_GG1, 56);
-    v[0] ^= a;
-    v[1] ^= b;
-    v[2] ^= c;
-    v[3] ^= d;
-    v[4] ^= e;
-    v[5] ^= f;
-    v[6] ^= g;
-    v[7] ^= h;
-  }
+// v = CF(v, block) for each 64-byte block, by the fastest loop here.
+void CompressBlocks(uint32_t v[8], const BYTE* data, size_t blocks) {
+  static const sm3::CompressLoop loop =
+      sm3::VectorCompressLoop() ? sm3::VectorCompressLoop() : sm3::PortableCompressLoop();
+  loop(v, data, blocks);
 }
 
 // The one SM3 state of the process.
@@ -112,6 +239,19 @@ struct Sm3State {
 Sm3State g_sm3;
 
 }  // namespace
+
+sm3::CompressLoop sm3::PortableCompressLoop() { return &CompressPortable; }
+
+sm3::CompressLoop sm3::VectorCompressLoop() {
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool have = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
+  }();
+  if (have) return &CompressVector;
+#endif
+  return nullptr;
+}
 
 int Sm3Compress(const uint32_t v[8], const BYTE block[64], uint32_t out[8]) {
   uint32_t state[8];

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/types.h"
+#include "platform/win32/types.h"
 
 class CSm3 {
  public:

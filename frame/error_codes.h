@@ -1,7 +1,13 @@
-// The last-error codes of subsystems 1 to 3.
+// The last-error codes of the library, with their messages in
+// frame/last_error.cpp.  Workers return them; only an export stores one as
+// the last-error code.
 #pragma once
 
 namespace err {
+
+// A failure that has no code of its own: the export stores nothing for it
+// and the last-error code stays as it was.
+inline constexpr int kNoCode = 1;
 
 inline constexpr int kParam = -10101001;             // 参数错误
 inline constexpr int kNoMemory = -10101002;          // 内存分配错误

@@ -10,7 +10,7 @@
 namespace frame {
 
 // Runs the body of an export that returns nothing; an exception stores
-// -10101002.
+// err::kNoMemory.
 template <typename Body>
 void GuardedExport(Body&& body) noexcept {
   try {
@@ -20,7 +20,7 @@ void GuardedExport(Body&& body) noexcept {
   }
 }
 
-// Runs the body of an export with a result; an exception stores -10101002
+// Runs the body of an export with a result; an exception stores err::kNoMemory
 // and returns onFailure.
 template <typename Result, typename Body>
 Result GuardedExport(Result onFailure, Body&& body) noexcept {
@@ -32,8 +32,8 @@ Result GuardedExport(Result onFailure, Body&& body) noexcept {
   }
 }
 
-// For the exports that report by their own result only (subsystem 4 and
-// the queries that leave the last-error code alone).
+// For the exports that report by their own result only and leave the
+// last-error code alone.
 template <typename Result, typename Body>
 Result GuardedOwnResult(Result onFailure, Body&& body) noexcept {
   try {

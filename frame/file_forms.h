@@ -1,7 +1,7 @@
 // Files of the file-form exports: inputs opened for update ("r+b") with
 // 64-bit sizes and every read checked, outputs opened "w+b" with every
-// write checked.  Failures are the codes of the exports: -10101025 for a
-// file that does not open or a short read or write, -10101040 for a buffer
+// write checked.  Failures are the codes of the exports: err::kOpenFile for a
+// file that does not open or a short read or write, err::kEmptyFile for a buffer
 // that cannot be had.
 #pragma once
 
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/CString.h"
+#include "platform/win32/CString.h"
 
 namespace frame {
 
@@ -29,7 +29,7 @@ class File {
 
   int64_t Size();  // -1 when unknown
   int Seek(int64_t pos);
-  // Exactly n bytes, or -10101025.
+  // Exactly n bytes, or err::kOpenFile.
   int Read(void* out, size_t n);
   int Write(const void* data, size_t n);
   int Write(std::string_view text) { return Write(text.data(), text.size()); }
@@ -42,7 +42,7 @@ class File {
 inline constexpr uint64_t kMaxWholeFileSize = 0xFFFFFFFFull;
 
 // The whole of a file; withNul adds a terminating 0 byte after the data.  A
-// file larger than kMaxWholeFileSize is refused with -10101040.
+// file larger than kMaxWholeFileSize is refused with err::kEmptyFile.
 int ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, bool withNul = false);
 
 // True when both names lead to the same file (device and inode).

@@ -9,12 +9,6 @@ namespace frame {
 
 inline void SetLastError(int code) { g_lastError = code; }
 
-// Stores code and returns -1, the failure result of most exports.
-inline int FailWith(int code) {
-  g_lastError = code;
-  return -1;
-}
-
 // Message of a code in GBK; nullptr for the three codes without text.
 const char* ErrorMessage(int code);
 

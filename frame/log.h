@@ -5,7 +5,7 @@
 #include <cstdarg>
 #include <string>
 
-#include "platform/CString.h"
+#include "platform/win32/CString.h"
 
 // Opens a session (nothing happens when one is open).  Lines always go to
 // the daily file; path is not used.

@@ -3,33 +3,24 @@
 #include <climits>
 #include <vector>
 
-#include "codecs/base64.h"
 #include "codecs/hex.h"
+#include "frame/export_args.h"
 #include "frame/export_guard.h"
 #include "keysign.h"
-#include "platform/crypt_provider.h"
+#include "platform/cryptoapi/crypt_provider.h"
 
 namespace {
 
-// len random bytes from the default full RSA provider, or nothing with the
-// last-error code stored.  Lengths whose hexadecimal text would not fit an
-// int are refused.
-bool RandomBytes(int len, std::vector<BYTE>& out) {
-  if (len < 0 || len > (INT_MAX - 1) / 2) {
-    g_lastError = err::kParam;
-    return false;
-  }
+// len random bytes from the default full RSA provider: 0, or err::kParam
+// (lengths whose hexadecimal text would not fit an int are refused),
+// err::kOpenCsp or err::kGenRandom.
+int RandomBytes(int len, std::vector<BYTE>& out) {
+  if (len < 0 || len > (INT_MAX - 1) / 2) return err::kParam;
   platform::ScopedCryptProv prov;
-  if (!CryptAcquireContextA(prov.put(), nullptr, nullptr, PROV_RSA_FULL, 0)) {
-    g_lastError = err::kOpenCsp;
-    return false;
-  }
+  if (!CryptAcquireContextA(prov.put(), nullptr, nullptr, PROV_RSA_FULL, 0)) return err::kOpenCsp;
   out.assign(static_cast<size_t>(len), 0);
-  if (!CryptGenRandom(prov.get(), static_cast<DWORD>(len), out.data())) {
-    g_lastError = err::kGenRandom;
-    return false;
-  }
-  return true;
+  if (!CryptGenRandom(prov.get(), static_cast<DWORD>(len), out.data())) return err::kGenRandom;
+  return 0;
 }
 
 }  // namespace
@@ -37,7 +28,7 @@ bool RandomBytes(int len, std::vector<BYTE>& out) {
 extern "C" KEYSIGN_API void GenRandom(int len, CString& out) {
   frame::GuardedExport([&] {
     std::vector<BYTE> bytes;
-    if (!RandomBytes(len, bytes)) return;
+    if (int code = RandomBytes(len, bytes)) return frame::StoreCode(code);
     std::vector<char> text(2 * bytes.size() + 1);
     BytesToHex(text.data(), bytes.data(), len);
     out = text.data();
@@ -47,9 +38,7 @@ extern "C" KEYSIGN_API void GenRandom(int len, CString& out) {
 extern "C" KEYSIGN_API void GenRandomEx(int len, CString& out) {
   frame::GuardedExport([&] {
     std::vector<BYTE> bytes;
-    if (!RandomBytes(len, bytes)) return;
-    CBase64Coder coder;
-    coder.Encode(bytes.data(), static_cast<DWORD>(bytes.size()));
-    out = coder.EncodedText();
+    if (int code = RandomBytes(len, bytes)) return frame::StoreCode(code);
+    out = frame::ToBase64(bytes);
   });
 }

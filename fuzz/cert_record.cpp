@@ -8,7 +8,7 @@
 #include "certs/cert_names.h"
 #include "certs/cert_record.h"
 #include "codecs/base64.h"
-#include "platform/crypt_cert.h"
+#include "platform/cryptoapi/crypt_cert.h"
 
 namespace {
 
@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckTerminated(rec.strIssuerDN);
   CheckTerminated(rec.strValidFrom);
   CheckTerminated(rec.strValidTo);
-  CertSerialFromBase64(coder.EncodedText());
+  frame::LeftCode left;
+  CertSerialFromBase64(coder.EncodedText(), left);
 
   platform::CertContextPtr cert(
       CertCreateCertificateContext(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, data, static_cast<DWORD>(size)));
@@ -40,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SubjectAttribute(cert.get(), "2.5.4.3");
   IssuerAttribute(cert.get(), "1.2.840.113549.1.9.1");
   CertVersionText(info);
-  for (DWORD i = 0; i < info->cExtension; ++i) ExtensionText(info, info->rgExtension[i].pszObjId);
+  for (DWORD i = 0; i < info->cExtension; ++i) ExtensionText(info, info->rgExtension[i].pszObjId, left);
   CString dn;
   SubjectDnText(info, dn);
   DnAttributeValue(dn, "CN=");

@@ -1,7 +1,7 @@
 #include "rsa/algorithm_choice.h"
 
-#include "frame/globals.h"
-#include "platform/pkcs7_enveloped.h"
+#include "frame/settings.h"
+#include "platform/openssl/pkcs7_enveloped.h"
 
 namespace rsa {
 

@@ -2,7 +2,7 @@
 // the time of the call.
 #pragma once
 
-#include "platform/crypt_hash.h"
+#include "platform/cryptoapi/crypt_hash.h"
 
 namespace rsa {
 

@@ -9,9 +9,9 @@
 
 #include "codecs/base64.h"
 #include "frame/error_codes.h"
+#include "frame/export_args.h"
 #include "frame/file_forms.h"
-#include "platform/digest.h"
-#include "rsa/export_text.h"
+#include "platform/openssl/digest.h"
 
 namespace rsa {
 namespace {
@@ -27,7 +27,7 @@ constexpr size_t kTextSlice = kBinarySlice / 3 * 4;
 
 std::string DigestText(platform::Digest& digest) {
   auto value = digest.Final();
-  return value ? ToBase64(*value) : std::string();
+  return value ? frame::ToBase64(*value) : std::string();
 }
 
 // The text of a length field up to its first zero byte, when it is

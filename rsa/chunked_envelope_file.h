@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/CString.h"
+#include "platform/win32/CString.h"
 
 namespace rsa {
 

@@ -1,14 +1,14 @@
 #include "rsa/envelope_steps.h"
 
 #include "frame/error_codes.h"
-#include "rsa/export_text.h"
+#include "frame/export_args.h"
 #include "rsa/message_params.h"
 #include "rsa/two_call.h"
 
 namespace rsa {
 
 int RecipientOf(const std::string& certB64, platform::CertContextPtr& cert) {
-  const auto der = FromBase64(BytesOf(certB64));
+  const auto der = frame::FromBase64(frame::BytesOf(certB64));
   cert.reset(CertCreateCertificateContext(kMsgEncoding, der.data(), static_cast<DWORD>(der.size())));
   return cert ? 0 : err::kFromBase64;
 }

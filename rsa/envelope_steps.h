@@ -7,22 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "platform/crypt_cert.h"
+#include "platform/cryptoapi/crypt_cert.h"
 #include "rsa/my_store.h"
 
 namespace rsa {
 
-// A context of a Base64 certificate; -10101009 when it is none.
+// A context of a Base64 certificate; err::kFromBase64 when it is none.
 int RecipientOf(const std::string& certB64, platform::CertContextPtr& cert);
 
-// EnvelopedData (-10101003, -10101002, -10101021).
+// EnvelopedData (err::kBufferLength, err::kNoMemory, err::kEnvelope).
 int Envelope(PCCERT_CONTEXT recipient, std::span<const uint8_t> content, std::vector<uint8_t>& message);
-// SignedData enveloped (-10101003, -10101002, -10101023).
+// SignedData enveloped (err::kBufferLength, err::kNoMemory, err::kSignAndEncrypt).
 int SignAndEnvelope(PCCERT_CONTEXT signer, PCCERT_CONTEXT recipient, std::span<const uint8_t> content,
                     std::vector<uint8_t>& message);
-// Opening with the keys of store (-10101003, -10101002, -10101022).
+// Opening with the keys of store (err::kBufferLength, err::kNoMemory, err::kOpenEnvelope).
 int OpenEnvelope(HCERTSTORE store, std::span<const uint8_t> message, std::vector<uint8_t>& content);
-// Opening and verifying (-10101003, -10101002, -10101024).
+// Opening and verifying (err::kBufferLength, err::kNoMemory, err::kVerifySignedEnvelope).
 int OpenSignedEnvelope(HCERTSTORE store, std::span<const uint8_t> message, std::vector<uint8_t>& content);
 
 }  // namespace rsa

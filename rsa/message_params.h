@@ -1,7 +1,7 @@
 // The parameters of the message functions as the RSA exports fill them.
 #pragma once
 
-#include "platform/crypt_msg.h"
+#include "platform/cryptoapi/crypt_msg.h"
 
 namespace rsa {
 

@@ -4,7 +4,7 @@
 
 #include "certs/cert_choice.h"
 #include "frame/error_codes.h"
-#include "rsa/export_text.h"
+#include "frame/export_args.h"
 #include "rsa/message_params.h"
 
 namespace rsa {
@@ -24,7 +24,7 @@ int FindMyStoreSigner(const std::string& selector, Selector kind, CertRecord* re
   }
   const std::string certB64(rec->strCertBase64, strnlen(rec->strCertBase64, sizeof rec->strCertBase64));
   if (certB64.empty()) return err::kCertNotFound;
-  const auto der = FromBase64(BytesOf(certB64));
+  const auto der = frame::FromBase64(frame::BytesOf(certB64));
   platform::CertContextPtr recordCert(
       CertCreateCertificateContext(kMsgEncoding, der.data(), static_cast<DWORD>(der.size())));
   if (!recordCert) return err::kFromBase64;

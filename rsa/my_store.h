@@ -4,7 +4,7 @@
 #include <string>
 
 #include "keysign/records.h"
-#include "platform/cert_store.h"
+#include "platform/cryptoapi/cert_store.h"
 
 namespace rsa {
 
@@ -20,8 +20,8 @@ struct MyStoreSigner {
 enum class Selector { kSubject, kSerial };
 
 // Resolves a selector into rec (when it is not empty) and finds the "MY"
-// certificate with the record certificate's public key: 0, or -10101018,
-// -10101009, -10101010, -10101018.
+// certificate with the record certificate's public key: 0, or err::kCertNotFound,
+// err::kFromBase64, err::kOpenStore, err::kCertNotFound.
 int FindMyStoreSigner(const std::string& selector, Selector kind, CertRecord* rec, MyStoreSigner& signer,
                       bool allPhysical = false);
 

@@ -1,13 +1,13 @@
 // Sign, SignEx, VerifySign and VerifySignEx: raw PKCS #1 v1.5 signatures in
 // the platform's byte order.
+#include "frame/export_args.h"
 #include "frame/export_guard.h"
 #include "frame/file_forms.h"
 #include "keysign.h"
-#include "platform/crypt_hash.h"
-#include "platform/win_error.h"
+#include "platform/cryptoapi/crypt_hash.h"
+#include "platform/win32/win_error.h"
 #include "rsa/algorithm_choice.h"
 #include "rsa/envelope_steps.h"
-#include "rsa/export_text.h"
 #include "rsa/my_store.h"
 #include "rsa/two_call.h"
 
@@ -16,11 +16,6 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 constexpr char kVerifyContainer[] = "MyKeyContainer";
-
-int Fail(int code) {
-  frame::SetLastError(code);
-  return -1;
-}
 
 // The data comes from the text, or from the file when one is named.
 struct DataSource {
@@ -36,7 +31,7 @@ int HashData(HCRYPTPROV prov, const Bytes& data, platform::ScopedCryptHash& hash
 
 int RawSign(const char* sn, const DataSource& source, CertRecord* rec, Bytes& sig) {
   rsa::MyStoreSigner signer;
-  if (int rc = rsa::FindMyStoreSigner(rsa::Text(sn), rsa::Selector::kSerial, rec, signer)) return rc;
+  if (int rc = rsa::FindMyStoreSigner(frame::Text(sn), rsa::Selector::kSerial, rec, signer)) return rc;
   platform::ScopedCryptProv prov;
   DWORD keySpec = 0;
   BOOL callerFree = FALSE;
@@ -84,7 +79,7 @@ int RawVerify(const std::string& sigB64, const std::string* sigFile, const DataS
   }
   platform::ScopedCryptHash hash;
   if (int rc = HashData(prov.get(), data, hash)) return rc;
-  const Bytes sig = rsa::FromBase64(sigText);
+  const Bytes sig = frame::FromBase64(sigText);
   if (!CryptVerifySignatureA(hash.get(), sig.data(), static_cast<DWORD>(sig.size()), key.get(), nullptr, 0)) {
     return err::kVerify;
   }
@@ -96,36 +91,36 @@ int RawVerify(const std::string& sigB64, const std::string* sigFile, const DataS
 extern "C" KEYSIGN_API void Sign(const char* sn, const char* data, CertRecord* rec, CString& out) {
   frame::GuardedExport([&] {
     Bytes sig;
-    if (int rc = RawSign(sn, {rsa::Text(data)}, rec, sig)) return frame::SetLastError(rc);
-    out = rsa::ToBase64(sig);
+    if (int rc = RawSign(sn, {frame::Text(data)}, rec, sig)) return frame::SetLastError(rc);
+    out = frame::ToBase64(sig);
   });
 }
 
 extern "C" KEYSIGN_API void SignEx(const char* sn, const char* inFile, CertRecord* rec, const char* outFile,
                                    CString& out) {
   frame::GuardedExport([&] {
-    const std::string input = rsa::Text(inFile), output = rsa::Text(outFile);
+    const std::string input = frame::Text(inFile), output = frame::Text(outFile);
     Bytes sig;
     if (int rc = RawSign(sn, {"", &input}, rec, sig)) return frame::SetLastError(rc);
     if (frame::SameFile(input, output)) return frame::SetLastError(err::kOpenFile);
-    frame::SetLastError(frame::WriteResultText(output, rsa::ToBase64(sig), out));
+    frame::SetLastError(frame::WriteResultText(output, frame::ToBase64(sig), out));
   });
 }
 
 extern "C" KEYSIGN_API int VerifySign(const char* sigB64, const char* data, const char* certB64) {
   return frame::GuardedExport(-1, [&] {
-    const int rc = RawVerify(rsa::Text(sigB64), nullptr, {rsa::Text(data)}, rsa::Text(certB64));
-    return rc ? Fail(rc) : 0;
+    const int rc = RawVerify(frame::Text(sigB64), nullptr, {frame::Text(data)}, frame::Text(certB64));
+    return rc ? frame::FailWith(rc) : 0;
   });
 }
 
 extern "C" KEYSIGN_API int VerifySignEx(const char* sigB64, const char* sigFile, const char* dataFile,
                                         const char* certB64) {
   return frame::GuardedExport(-1, [&] {
-    const std::string b64 = rsa::Text(sigB64), file = rsa::Text(sigFile), input = rsa::Text(dataFile);
-    if (b64.empty() == file.empty()) return Fail(err::kParam);
-    const int rc = RawVerify(b64, b64.empty() ? &file : nullptr, {"", &input}, rsa::Text(certB64));
-    if (rc) return Fail(rc);
+    const std::string b64 = frame::Text(sigB64), file = frame::Text(sigFile), input = frame::Text(dataFile);
+    if (b64.empty() == file.empty()) return frame::FailWith(err::kParam);
+    const int rc = RawVerify(b64, b64.empty() ? &file : nullptr, {"", &input}, frame::Text(certB64));
+    if (rc) return frame::FailWith(rc);
     frame::SetLastError(0);
     return 0;
   });

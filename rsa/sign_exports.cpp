@@ -1,8 +1,8 @@
 // DetachSign, DetachSignEx, AttachSign and AttachSignEx.
+#include "frame/export_args.h"
 #include "frame/export_guard.h"
 #include "frame/file_forms.h"
 #include "keysign.h"
-#include "rsa/export_text.h"
 #include "rsa/message_params.h"
 #include "rsa/my_store.h"
 #include "rsa/two_call.h"
@@ -10,8 +10,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-void Fail(int code) { frame::SetLastError(code); }
 
 int SignMessage(PCCERT_CONTEXT signer, std::span<const uint8_t> data, bool detached, Bytes& message) {
   rsa::SignPara para(signer);
@@ -22,42 +20,49 @@ int SignMessage(PCCERT_CONTEXT signer, std::span<const uint8_t> data, bool detac
       err::kSign, message);
 }
 
-void SignText(const char* dn, const char* data, CertRecord* rec, CString& out, bool detached) {
+// The signed message of a text into out: 0 or the code.
+int SignText(const char* dn, const char* data, CertRecord* rec, CString& out, bool detached) {
   rsa::MyStoreSigner signer;
-  if (int rc = rsa::FindMyStoreSigner(rsa::Text(dn), rsa::Selector::kSubject, rec, signer)) return Fail(rc);
+  if (int rc = rsa::FindMyStoreSigner(frame::Text(dn), rsa::Selector::kSubject, rec, signer)) return rc;
   Bytes message;
-  if (int rc = SignMessage(signer.cert.get(), rsa::BytesOf(rsa::Text(data)), detached, message)) return Fail(rc);
-  out = rsa::ToBase64(message);
+  if (int rc = SignMessage(signer.cert.get(), frame::BytesOf(frame::Text(data)), detached, message)) return rc;
+  out = frame::ToBase64(message);
+  return 0;
 }
 
-void SignFile(const char* dn, const char* inFile, CertRecord* rec, const char* outFile, CString& out, bool detached) {
+// The signed message of a file, to the output file or into out: the code to
+// store (0 on success).
+int SignFile(const char* dn, const char* inFile, CertRecord* rec, const char* outFile, CString& out, bool detached) {
   rsa::MyStoreSigner signer;
-  if (int rc = rsa::FindMyStoreSigner(rsa::Text(dn), rsa::Selector::kSubject, rec, signer)) return Fail(rc);
-  const std::string input = rsa::Text(inFile), output = rsa::Text(outFile);
+  if (int rc = rsa::FindMyStoreSigner(frame::Text(dn), rsa::Selector::kSubject, rec, signer)) return rc;
+  const std::string input = frame::Text(inFile), output = frame::Text(outFile);
   Bytes data, message;
-  if (int rc = frame::ReadWholeFile(input, data)) return Fail(rc);
-  if (int rc = SignMessage(signer.cert.get(), data, detached, message)) return Fail(rc);
-  if (frame::SameFile(input, output)) return Fail(err::kOpenFile);
-  if (int rc = frame::WriteResultText(output, rsa::ToBase64(message), out)) return Fail(rc);
-  frame::SetLastError(0);
+  if (int rc = frame::ReadWholeFile(input, data)) return rc;
+  if (int rc = SignMessage(signer.cert.get(), data, detached, message)) return rc;
+  if (frame::SameFile(input, output)) return err::kOpenFile;
+  return frame::WriteResultText(output, frame::ToBase64(message), out);
 }
 
 }  // namespace
 
 extern "C" KEYSIGN_API void DetachSign(const char* dn, const char* data, CertRecord* rec, CString& out) {
-  frame::GuardedExport([&] { SignText(dn, data, rec, out, true); });
+  frame::GuardedExport([&] {
+    if (int rc = SignText(dn, data, rec, out, true)) frame::StoreCode(rc);
+  });
 }
 
 extern "C" KEYSIGN_API void DetachSignEx(const char* dn, const char* inFile, CertRecord* rec, const char* outFile,
                                          CString& out) {
-  frame::GuardedExport([&] { SignFile(dn, inFile, rec, outFile, out, true); });
+  frame::GuardedExport([&] { frame::StoreCode(SignFile(dn, inFile, rec, outFile, out, true)); });
 }
 
 extern "C" KEYSIGN_API void AttachSign(const char* dn, const char* data, CertRecord* rec, CString& out) {
-  frame::GuardedExport([&] { SignText(dn, data, rec, out, false); });
+  frame::GuardedExport([&] {
+    if (int rc = SignText(dn, data, rec, out, false)) frame::StoreCode(rc);
+  });
 }
 
 extern "C" KEYSIGN_API void AttachSignEx(const char* dn, const char* inFile, CertRecord* rec, const char* outFile,
                                          CString& out) {
-  frame::GuardedExport([&] { SignFile(dn, inFile, rec, outFile, out, false); });
+  frame::GuardedExport([&] { frame::StoreCode(SignFile(dn, inFile, rec, outFile, out, false)); });
 }

@@ -6,12 +6,12 @@
 #include <functional>
 #include <vector>
 
-#include "platform/types.h"
+#include "platform/win32/types.h"
 
 namespace rsa {
 
-// call(NULL, &size) for the size (failure: -10101003), a buffer (none:
-// -10101002), call(buffer, &size) (failure: callFailure); out holds the
+// call(NULL, &size) for the size (failure: err::kBufferLength), a buffer (none:
+// err::kNoMemory), call(buffer, &size) (failure: callFailure); out holds the
 // result's bytes.  0 on success.
 int CallTwice(const std::function<BOOL(BYTE*, DWORD*)>& call, int callFailure, std::vector<uint8_t>& out);
 

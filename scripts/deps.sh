@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   libssl-dev zlib1g-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   openssl python3 coreutils gzip binutils
   clang-14 libclang-rt-14-dev locales
   libgtk-3-dev fonts-noto-cjk xvfb xauth xdotool imagemagick x11-utils

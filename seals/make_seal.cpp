@@ -6,10 +6,10 @@
 
 #include "frame/export_guard.h"
 #include "keysign.h"
-#include "platform/codepage.h"
 #include "platform/drawing/canvas.h"
 #include "platform/drawing/fonts.h"
 #include "platform/drawing/image_encoders.h"
+#include "platform/os/codepage.h"
 #include "seals/encoder_clsid.h"
 #include "seals/seal_arc_layout.h"
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/home.h"
+#include "platform/os/home.h"
 
 extern "C" __attribute__((visibility("default"))) int PXR_GetDevList(char* buffer, int* length) {
   if (!length) return -1;

@@ -16,22 +16,22 @@
 #include <memory>
 #include <vector>
 
-#include "platform/codepage.h"
-#include "platform/legacy_lib_ctx.h"
-#include "platform/ossl_ptr.h"
+#include "platform/openssl/legacy_lib_ctx.h"
+#include "platform/openssl/ossl_ptr.h"
+#include "platform/os/codepage.h"
 
 namespace hsstub {
 namespace {
 
-using PkeyPtr = platform::OsslPtr<EVP_PKEY, EVP_PKEY_free>;
-using PkeyCtxPtr = platform::OsslPtr<EVP_PKEY_CTX, EVP_PKEY_CTX_free>;
-using CipherCtxPtr = platform::OsslPtr<EVP_CIPHER_CTX, EVP_CIPHER_CTX_free>;
-using CipherPtr = platform::OsslPtr<EVP_CIPHER, EVP_CIPHER_free>;
-using BioPtr = platform::OsslPtr<BIO, BIO_free_all>;
-using BnPtr = platform::OsslPtr<BIGNUM, BN_free>;
-using X509Ptr = platform::OsslPtr<X509, X509_free>;
-using ParamBldPtr = platform::OsslPtr<OSSL_PARAM_BLD, OSSL_PARAM_BLD_free>;
-using ParamPtr = platform::OsslPtr<OSSL_PARAM, OSSL_PARAM_free>;
+using platform::BioPtr;
+using platform::BnPtr;
+using platform::CipherCtxPtr;
+using platform::CipherPtr;
+using platform::ParamBldPtr;
+using platform::ParamPtr;
+using platform::PkeyCtxPtr;
+using platform::PkeyPtr;
+using platform::X509Ptr;
 
 constexpr int kPinIterations = 20000;
 constexpr size_t kSaltSize = 16;

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "certs/hs_api.h"
+#include "keys/abi/hs_api.h"
 
 namespace hsstub {
 

@@ -2,7 +2,7 @@
 // functions are the stand-in's own, not part of the maker's interface.
 #pragma once
 
-#include "certs/hs_api.h"
+#include "keys/abi/hs_api.h"
 
 extern "C" {
 // Makes a fresh key in a reader, replacing what the reader held: its state

@@ -4,6 +4,7 @@
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/ec.h>
+#include <openssl/kdf.h>
 #include <openssl/param_build.h>
 #include <openssl/rand.h>
 #include <openssl/x509.h>
@@ -13,17 +14,18 @@
 namespace softskf {
 namespace {
 
-using platform::OsslPtr;
-using PkeyCtx = OsslPtr<EVP_PKEY_CTX, EVP_PKEY_CTX_free>;
-using MdCtx = OsslPtr<EVP_MD_CTX, EVP_MD_CTX_free>;
-using CipherCtx = OsslPtr<EVP_CIPHER_CTX, EVP_CIPHER_CTX_free>;
-using Bn = OsslPtr<BIGNUM, BN_clear_free>;  // numbers may be secret: wiped
-using EcdsaSig = OsslPtr<ECDSA_SIG, ECDSA_SIG_free>;
-using ParamBld = OsslPtr<OSSL_PARAM_BLD, OSSL_PARAM_BLD_free>;
-using Params = OsslPtr<OSSL_PARAM, OSSL_PARAM_free>;
-using EcGroup = OsslPtr<EC_GROUP, EC_GROUP_free>;
+using platform::BnPtr;
+using platform::CipherCtxPtr;
+using platform::EcdsaSigPtr;
+using platform::EcGroupPtr;
+using platform::KdfCtxPtr;
+using platform::KdfPtr;
+using platform::MdCtxPtr;
+using platform::ParamBldPtr;
+using platform::ParamPtr;
+using platform::PkeyCtxPtr;
 
-PkeyCtx CtxFor(EVP_PKEY* key) { return PkeyCtx(EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr)); }
+PkeyCtxPtr CtxFor(EVP_PKEY* key) { return PkeyCtxPtr(EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr)); }
 
 // The signature provider takes 32-byte digests only (it refuses SHA-1 as
 // SM2's digest).  e is the digest read as a number, so a shorter digest is
@@ -121,37 +123,37 @@ Bytes RandomBytes(size_t length) {
   return out;
 }
 
-Pkey GenerateSm2() { return Pkey(EVP_PKEY_Q_keygen(nullptr, nullptr, "SM2")); }
+PkeyPtr GenerateSm2() { return PkeyPtr(EVP_PKEY_Q_keygen(nullptr, nullptr, "SM2")); }
 
 namespace {
 
-Pkey Sm2FromParams(const Bytes& xy, const Bytes* d) {
+PkeyPtr Sm2FromParams(const Bytes& xy, const Bytes* d) {
   if (xy.size() != 64 || (d && d->size() != 32)) return nullptr;
   Bytes point{0x04};
   point.insert(point.end(), xy.begin(), xy.end());
-  ParamBld bld(OSSL_PARAM_BLD_new());
-  Bn priv(d ? BN_bin2bn(d->data(), 32, nullptr) : nullptr);
+  ParamBldPtr bld(OSSL_PARAM_BLD_new());
+  BnPtr priv(d ? BN_bin2bn(d->data(), 32, nullptr) : nullptr);
   if (!bld || (d && !priv) ||
       !OSSL_PARAM_BLD_push_utf8_string(bld.get(), OSSL_PKEY_PARAM_GROUP_NAME, SN_sm2, 0) ||
       !OSSL_PARAM_BLD_push_octet_string(bld.get(), OSSL_PKEY_PARAM_PUB_KEY, point.data(), point.size()) ||
       (priv && !OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_PRIV_KEY, priv.get()))) {
     return nullptr;
   }
-  Params params(OSSL_PARAM_BLD_to_param(bld.get()));
-  PkeyCtx ctx(EVP_PKEY_CTX_new_from_name(nullptr, "SM2", nullptr));
+  ParamPtr params(OSSL_PARAM_BLD_to_param(bld.get()));
+  PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_name(nullptr, "SM2", nullptr));
   EVP_PKEY* key = nullptr;
   if (!params || !ctx || EVP_PKEY_fromdata_init(ctx.get()) <= 0 ||
       EVP_PKEY_fromdata(ctx.get(), &key, d ? EVP_PKEY_KEYPAIR : EVP_PKEY_PUBLIC_KEY, params.get()) <= 0) {
     return nullptr;
   }
-  return Pkey(key);
+  return PkeyPtr(key);
 }
 
 }  // namespace
 
-Pkey Sm2FromPublic(const Bytes& xy) { return Sm2FromParams(xy, nullptr); }
+PkeyPtr Sm2FromPublic(const Bytes& xy) { return Sm2FromParams(xy, nullptr); }
 
-Pkey Sm2FromPrivate(const Bytes& d, const Bytes& xy) { return Sm2FromParams(xy, &d); }
+PkeyPtr Sm2FromPrivate(const Bytes& d, const Bytes& xy) { return Sm2FromParams(xy, &d); }
 
 Bytes Sm2PublicXY(EVP_PKEY* key) {
   uint8_t point[65];
@@ -166,7 +168,7 @@ Bytes Sm2PublicXY(EVP_PKEY* key) {
 Secret Sm2PrivateScalar(EVP_PKEY* key) {
   BIGNUM* raw = nullptr;
   if (!EVP_PKEY_get_bn_param(key, OSSL_PKEY_PARAM_PRIV_KEY, &raw)) return Secret();
-  Bn d(raw);
+  BnPtr d(raw);
   Bytes out(32);
   if (BN_bn2binpad(d.get(), out.data(), 32) != 32) return Secret();
   return Secret(std::move(out));
@@ -187,7 +189,7 @@ std::optional<Bytes> BlobXY(const ECCPUBLICKEYBLOB& blob) {
   return xy;
 }
 
-Pkey GenerateRsa(unsigned bits) { return Pkey(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t{bits})); }
+PkeyPtr GenerateRsa(unsigned bits) { return PkeyPtr(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t{bits})); }
 
 Secret RsaPrivateDer(EVP_PKEY* key) {
   int n = i2d_PrivateKey(key, nullptr);
@@ -198,16 +200,16 @@ Secret RsaPrivateDer(EVP_PKEY* key) {
   return Secret(std::move(out));
 }
 
-Pkey RsaFromPrivateDer(const Bytes& der) {
+PkeyPtr RsaFromPrivateDer(const Bytes& der) {
   const uint8_t* p = der.data();
-  return Pkey(d2i_PrivateKey(EVP_PKEY_RSA, nullptr, &p, static_cast<long>(der.size())));
+  return PkeyPtr(d2i_PrivateKey(EVP_PKEY_RSA, nullptr, &p, static_cast<long>(der.size())));
 }
 
 std::optional<RSAPUBLICKEYBLOB> RsaPublicBlob(EVP_PKEY* key) {
   BIGNUM *n = nullptr, *e = nullptr;
   EVP_PKEY_get_bn_param(key, OSSL_PKEY_PARAM_RSA_N, &n);
   EVP_PKEY_get_bn_param(key, OSSL_PKEY_PARAM_RSA_E, &e);
-  Bn modulus(n), exponent(e);
+  BnPtr modulus(n), exponent(e);
   if (!n || !e || BN_num_bytes(n) > MAX_RSA_MODULUS_LEN || BN_num_bytes(e) > MAX_RSA_EXPONENT_LEN) {
     return std::nullopt;
   }
@@ -220,7 +222,7 @@ std::optional<RSAPUBLICKEYBLOB> RsaPublicBlob(EVP_PKEY* key) {
 }
 
 bool Sm2SignDigest(EVP_PKEY* key, const uint8_t* e, size_t length, ECCSIGNATUREBLOB& out) {
-  PkeyCtx ctx = CtxFor(key);
+  PkeyCtxPtr ctx = CtxFor(key);
   uint8_t der[80];
   size_t n = sizeof der;
   const Digest32 digest(e, length);
@@ -229,7 +231,7 @@ bool Sm2SignDigest(EVP_PKEY* key, const uint8_t* e, size_t length, ECCSIGNATUREB
     return false;
   }
   const uint8_t* p = der;
-  EcdsaSig sig(d2i_ECDSA_SIG(nullptr, &p, static_cast<long>(n)));
+  EcdsaSigPtr sig(d2i_ECDSA_SIG(nullptr, &p, static_cast<long>(n)));
   if (!sig) return false;
   out = ECCSIGNATUREBLOB{};
   return BN_bn2binpad(ECDSA_SIG_get0_r(sig.get()), out.r + 32, 32) == 32 &&
@@ -238,7 +240,7 @@ bool Sm2SignDigest(EVP_PKEY* key, const uint8_t* e, size_t length, ECCSIGNATUREB
 
 bool Sm2VerifyDigest(EVP_PKEY* key, const uint8_t* e, size_t length, const ECCSIGNATUREBLOB& blob) {
   if (!HighHalfZero(blob.r) || !HighHalfZero(blob.s)) return false;
-  EcdsaSig sig(ECDSA_SIG_new());
+  EcdsaSigPtr sig(ECDSA_SIG_new());
   BIGNUM* r = BN_bin2bn(blob.r + 32, 32, nullptr);
   BIGNUM* s = BN_bin2bn(blob.s + 32, 32, nullptr);
   if (!sig || !r || !s || !ECDSA_SIG_set0(sig.get(), r, s)) {
@@ -249,14 +251,14 @@ bool Sm2VerifyDigest(EVP_PKEY* key, const uint8_t* e, size_t length, const ECCSI
   uint8_t der[80];
   uint8_t* p = der;
   int n = i2d_ECDSA_SIG(sig.get(), &p);
-  PkeyCtx ctx = CtxFor(key);
+  PkeyCtxPtr ctx = CtxFor(key);
   const Digest32 digest(e, length);
   return n > 0 && ctx && digest.ok && EVP_PKEY_verify_init(ctx.get()) > 0 &&
          EVP_PKEY_verify(ctx.get(), der, static_cast<size_t>(n), digest.bytes, sizeof digest.bytes) == 1;
 }
 
 bool Sm2Encrypt(EVP_PKEY* key, const uint8_t* data, size_t length, ECCCIPHERBLOB* out) {
-  PkeyCtx ctx = CtxFor(key);
+  PkeyCtxPtr ctx = CtxFor(key);
   size_t n = 0;
   if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) <= 0 || EVP_PKEY_encrypt(ctx.get(), nullptr, &n, data, length) <= 0) {
     return false;
@@ -289,7 +291,7 @@ std::optional<Secret> Sm2Decrypt(EVP_PKEY* key, const ECCCIPHERBLOB* blob, size_
   PutTlv(body, 0x04, blob->Cipher, cipherLen);
   Bytes der;
   PutTlv(der, 0x30, body.data(), body.size());
-  PkeyCtx ctx = CtxFor(key);
+  PkeyCtxPtr ctx = CtxFor(key);
   size_t n = 0;
   if (!ctx || EVP_PKEY_decrypt_init(ctx.get()) <= 0 ||
       EVP_PKEY_decrypt(ctx.get(), nullptr, &n, der.data(), der.size()) <= 0) {
@@ -308,8 +310,8 @@ namespace {
 
 // a || b || xG || yG of the SM2 curve, 128 bytes.
 Bytes CurveTerms() {
-  EcGroup group(EC_GROUP_new_by_curve_name(NID_sm2));
-  Bn p(BN_new()), a(BN_new()), b(BN_new()), x(BN_new()), y(BN_new());
+  EcGroupPtr group(EC_GROUP_new_by_curve_name(NID_sm2));
+  BnPtr p(BN_new()), a(BN_new()), b(BN_new()), x(BN_new()), y(BN_new());
   Bytes out(128);
   if (!group || !p || !a || !b || !x || !y || !EC_GROUP_get_curve(group.get(), p.get(), a.get(), b.get(), nullptr) ||
       !EC_POINT_get_affine_coordinates(group.get(), EC_GROUP_get0_generator(group.get()), x.get(), y.get(),
@@ -326,11 +328,12 @@ Bytes CurveTerms() {
 }  // namespace
 
 Bytes Sm2Z(const Bytes& xy, const uint8_t* id, size_t idLength) {
-  static const Bytes terms = CurveTerms();
+  // Never destroyed: the token may be called while the process exits.
+  static const Bytes& terms = *new Bytes(CurveTerms());
   if (terms.empty() || xy.size() != 64 || idLength > 8191) return {};
   const uint16_t bits = static_cast<uint16_t>(idLength * 8);
   const uint8_t entl[2] = {static_cast<uint8_t>(bits >> 8), static_cast<uint8_t>(bits)};
-  MdCtx md(EVP_MD_CTX_new());
+  MdCtxPtr md(EVP_MD_CTX_new());
   Bytes z(32);
   unsigned n = 0;
   if (!md || !EVP_DigestInit_ex(md.get(), EVP_sm3(), nullptr) || !EVP_DigestUpdate(md.get(), entl, 2) ||
@@ -342,14 +345,44 @@ Bytes Sm2Z(const Bytes& xy, const uint8_t* id, size_t idLength) {
   return z;
 }
 
-Secret DerivePinKeys(const std::string& pin, const Bytes& salt, uint32_t iterations) {
+// scrypt's cost: N = 2^15, r = 8, p = 1 take 32 MiB and about 0.12 s a guess
+// on a current core, what an attacker pays for each offline guess too.
+constexpr uint64_t kScryptN = uint64_t{1} << 15;
+constexpr uint32_t kScryptR = 8;
+constexpr uint32_t kScryptP = 1;
+constexpr uint64_t kScryptMaxMemory = uint64_t{64} << 20;
+
+Secret DerivePinKeys(std::string_view pin, const Bytes& salt) {
+  KdfPtr kdf(EVP_KDF_fetch(nullptr, "SCRYPT", nullptr));
+  KdfCtxPtr ctx(kdf ? EVP_KDF_CTX_new(kdf.get()) : nullptr);
+  if (!ctx || salt.empty()) return Secret();
+  uint64_t n = kScryptN, maxMemory = kScryptMaxMemory;
+  uint32_t r = kScryptR, p = kScryptP;
+  const OSSL_PARAM params[] = {
+      OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_PASSWORD, const_cast<char*>(pin.data()), pin.size()),
+      OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, const_cast<uint8_t*>(salt.data()), salt.size()),
+      OSSL_PARAM_construct_uint64(OSSL_KDF_PARAM_SCRYPT_N, &n),
+      OSSL_PARAM_construct_uint32(OSSL_KDF_PARAM_SCRYPT_R, &r),
+      OSSL_PARAM_construct_uint32(OSSL_KDF_PARAM_SCRYPT_P, &p),
+      OSSL_PARAM_construct_uint64(OSSL_KDF_PARAM_SCRYPT_MAXMEM, &maxMemory),
+      OSSL_PARAM_construct_end()};
   Bytes out(64);
-  if (iterations == 0 || iterations > INT32_MAX ||
-      PKCS5_PBKDF2_HMAC(pin.data(), static_cast<int>(pin.size()), salt.data(), static_cast<int>(salt.size()),
-                        static_cast<int>(iterations), EVP_sha256(), 64, out.data()) != 1) {
+  if (EVP_KDF_derive(ctx.get(), out.data(), out.size(), params) != 1) {
+    OPENSSL_cleanse(out.data(), out.size());
     return Secret();
   }
   return Secret(std::move(out));
+}
+
+Bytes Mac(const Bytes& key, const std::string& text) {
+  Bytes out(32);
+  size_t n = 0;
+  if (!EVP_Q_mac(nullptr, "HMAC", nullptr, "SHA256", nullptr, key.data(), key.size(),
+                 reinterpret_cast<const uint8_t*>(text.data()), text.size(), out.data(), out.size(), &n) ||
+      n != out.size()) {
+    return {};
+  }
+  return out;
 }
 
 namespace {
@@ -357,7 +390,7 @@ constexpr size_t kNonce = 12, kTag = 16;
 }
 
 Bytes Seal(const Bytes& key, const Bytes& plain, const std::string& context) {
-  CipherCtx ctx(EVP_CIPHER_CTX_new());
+  CipherCtxPtr ctx(EVP_CIPHER_CTX_new());
   Bytes out = RandomBytes(kNonce);
   if (key.size() != 32 || out.size() != kNonce || !ctx) return {};
   out.resize(kNonce + plain.size() + kTag);
@@ -374,7 +407,7 @@ Bytes Seal(const Bytes& key, const Bytes& plain, const std::string& context) {
 }
 
 std::optional<Secret> Unseal(const Bytes& key, const Bytes& sealed, const std::string& context) {
-  CipherCtx ctx(EVP_CIPHER_CTX_new());
+  CipherCtxPtr ctx(EVP_CIPHER_CTX_new());
   if (key.size() != 32 || sealed.size() < kNonce + kTag || !ctx) return std::nullopt;
   const size_t length = sealed.size() - kNonce - kTag;
   Bytes plain(length);

@@ -8,14 +8,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
-#include "certs/skf_types.h"
-#include "platform/ossl_ptr.h"
 #include "devices/softskf/store.h"
+#include "keys/abi/skf_types.h"
+#include "platform/openssl/ossl_ptr.h"
 
 namespace softskf {
 
-using Pkey = platform::OsslPtr<EVP_PKEY, EVP_PKEY_free>;
+using platform::PkeyPtr;
 
 // Bytes wiped when they go.
 class Secret {
@@ -37,9 +38,9 @@ Bytes RandomBytes(size_t length);
 
 // SM2 keys.  A private key rests as its 32-byte scalar, a public key as the
 // 64 bytes x || y.
-Pkey GenerateSm2();
-Pkey Sm2FromPublic(const Bytes& xy);
-Pkey Sm2FromPrivate(const Bytes& d, const Bytes& xy);
+PkeyPtr GenerateSm2();
+PkeyPtr Sm2FromPublic(const Bytes& xy);
+PkeyPtr Sm2FromPrivate(const Bytes& d, const Bytes& xy);
 Bytes Sm2PublicXY(EVP_PKEY* key);
 Secret Sm2PrivateScalar(EVP_PKEY* key);
 ECCPUBLICKEYBLOB PublicBlob(const Bytes& xy);
@@ -47,9 +48,9 @@ ECCPUBLICKEYBLOB PublicBlob(const Bytes& xy);
 std::optional<Bytes> BlobXY(const ECCPUBLICKEYBLOB& blob);
 
 // RSA keys rest as DER (PKCS#1 inside PKCS#8).
-Pkey GenerateRsa(unsigned bits);
+PkeyPtr GenerateRsa(unsigned bits);
 Secret RsaPrivateDer(EVP_PKEY* key);
-Pkey RsaFromPrivateDer(const Bytes& der);
+PkeyPtr RsaFromPrivateDer(const Bytes& der);
 std::optional<RSAPUBLICKEYBLOB> RsaPublicBlob(EVP_PKEY* key);
 
 // SM2 signature of a digest e (taken as it is) into an ECCSIGNATUREBLOB.
@@ -64,9 +65,13 @@ std::optional<Secret> Sm2Decrypt(EVP_PKEY* key, const ECCCIPHERBLOB* blob, size_
 // Z = SM3(ENTL || ID || a || b || xG || yG || xA || yA) of GM/T 0003.
 Bytes Sm2Z(const Bytes& xy, const uint8_t* id, size_t idLength);
 
-// PBKDF2-HMAC-SHA256 of a PIN: 64 bytes, the first half a verifier, the
-// second half the key that wraps the token key.
-Secret DerivePinKeys(const std::string& pin, const Bytes& salt, uint32_t iterations);
+// scrypt of a PIN with the token's fixed cost (32 MiB of memory and about
+// 0.1 s a guess): 64 bytes, the first half a verifier, the second half the
+// key that wraps the token key.  Empty when it cannot be computed.
+Secret DerivePinKeys(std::string_view pin, const Bytes& salt);
+
+// HMAC-SHA256 of a text; empty on failure.
+Bytes Mac(const Bytes& key, const std::string& text);
 
 // AES-256-GCM: nonce || ciphertext || tag, bound to a context text.
 Bytes Seal(const Bytes& key, const Bytes& plain, const std::string& context);

@@ -99,7 +99,7 @@ ULONG DecryptBlob(EVP_PKEY* key, const BYTE* blob, size_t available, std::option
   return plain ? SAR_OK : SAR_INDATAERR;
 }
 
-ULONG ExternalPublicKey(const ECCPUBLICKEYBLOB* blob, Pkey& key) {
+ULONG ExternalPublicKey(const ECCPUBLICKEYBLOB* blob, PkeyPtr& key) {
   if (!blob) return SAR_INVALIDPARAMERR;
   auto xy = BlobXY(*blob);
   if (!xy) return SAR_INVALIDPARAMERR;
@@ -108,7 +108,7 @@ ULONG ExternalPublicKey(const ECCPUBLICKEYBLOB* blob, Pkey& key) {
 }
 
 ULONG EncryptForBlob(const ECCPUBLICKEYBLOB* pub, const BYTE* data, ULONG length, PECCCIPHERBLOB out) {
-  Pkey key;
+  PkeyPtr key;
   ULONG rv = ExternalPublicKey(pub, key);
   if (rv != SAR_OK) return rv;
   if (!out || !data) return SAR_INVALIDPARAMERR;
@@ -182,7 +182,7 @@ SOFTSKF_EXPORT ULONG SKF_ExtECCVerify(DEVHANDLE hDev, ECCPUBLICKEYBLOB* pECCPubK
                                       ULONG ulDataLen, PECCSIGNATUREBLOB pSignature) {
   return RunExport("SKF_ExtECCVerify", [&]() -> ULONG {
     if (!Find<Device>(hDev)) return SAR_INVALIDHANDLEERR;
-    Pkey key;
+    PkeyPtr key;
     ULONG rv = ExternalPublicKey(pECCPubKeyBlob, key);
     if (rv != SAR_OK) return rv;
     if (!pbData || !pSignature) return SAR_INVALIDPARAMERR;

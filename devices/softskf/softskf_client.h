@@ -2,7 +2,6 @@
 // provisioning, tests), fetched by name from a loaded token.
 #pragma once
 
-#include "certs/skf_library.h"
 #include "devices/softskf/softskf_extra.h"
 
 struct SoftSkfExtras {
@@ -12,14 +11,16 @@ struct SoftSkfExtras {
   SoftSKF_OpenHandleCount_Fn SoftSKF_OpenHandleCount = nullptr;
   PrvKeyDecrypt_Fn PrvKeyDecrypt = nullptr;
 
-  // False unless every one is there.
-  bool Fetch(const SkfLibrary& lib) {
+  // False unless every one is there; lib is the loaded token (an
+  // SkfLibrary: Export<Fn>(name) looks one up).
+  template <typename Library>
+  bool Fetch(const Library& lib) {
     bool all = true;
-#define SOFTSKF_EXTRA_FETCH(name, params) all = (name = lib.Export<name##_Fn>(#name)) && all;
+#define SOFTSKF_EXTRA_FETCH(name, params) all = (name = lib.template Export<name##_Fn>(#name)) && all;
     SOFTSKF_EXTRA_FUNCTIONS(SOFTSKF_EXTRA_FETCH)
 #undef SOFTSKF_EXTRA_FETCH
-    SoftSKF_OpenHandleCount = lib.Export<SoftSKF_OpenHandleCount_Fn>("SoftSKF_OpenHandleCount");
-    PrvKeyDecrypt = lib.Export<PrvKeyDecrypt_Fn>("PrvKeyDecrypt");
+    SoftSKF_OpenHandleCount = lib.template Export<SoftSKF_OpenHandleCount_Fn>("SoftSKF_OpenHandleCount");
+    PrvKeyDecrypt = lib.template Export<PrvKeyDecrypt_Fn>("PrvKeyDecrypt");
     return all && SoftSKF_OpenHandleCount && PrvKeyDecrypt;
   }
 };

@@ -4,7 +4,7 @@
 #ifndef KEYSIGN_SOFTSKF_EXTRA_H
 #define KEYSIGN_SOFTSKF_EXTRA_H
 
-#include "certs/skf_types.h"
+#include "keys/abi/skf_types.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/file_bytes.h"
-#include "platform/home.h"
+#include "platform/os/file_bytes.h"
+#include "platform/os/home.h"
 
 namespace {
 

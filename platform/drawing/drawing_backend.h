@@ -3,7 +3,7 @@
 // drawing functions fail while it is not running.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/win32/types.h"
 
 namespace platform::drawing {
 

@@ -6,7 +6,7 @@
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
-#include "platform/ossl_ptr.h"
+#include "platform/openssl/ossl_ptr.h"
 
 namespace platform::drawing {
 

@@ -1,13 +1,16 @@
 #include "platform/drawing/image_encoders.h"
 
 #include "platform/drawing/png_encoder.h"
-#include "platform/file_bytes.h"
+#include "platform/os/file_bytes.h"
 
 namespace platform::drawing {
 namespace {
 
 // The class identifier the system's PNG encoder is known by.
 constexpr Clsid kPngEncoder{0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+
+// A picture is the user's file: the mode of a plain creation.
+constexpr mode_t kUserFileMode = 0666;
 
 constexpr ImageEncoder kEncoders[] = {{kPngEncoder, u"image/png", EncodePng}};
 
@@ -20,7 +23,8 @@ SaveResult SaveImage(const Canvas& canvas, const std::string& path, const Clsid&
     if (!(encoder.clsid == clsid)) continue;
     const auto bytes = encoder.encode(canvas);
     if (!bytes) return SaveResult::kNotEncoded;
-    return ReplaceFileBytes(path, bytes->data(), bytes->size()) ? SaveResult::kSaved : SaveResult::kNotWritten;
+    return WriteFileBytes(path, bytes->data(), bytes->size(), kUserFileMode) ? SaveResult::kSaved
+                                                                             : SaveResult::kNotWritten;
   }
   return SaveResult::kNoSuchEncoder;
 }

@@ -10,13 +10,10 @@
 #include <ctime>
 #include <memory>
 
-#include "platform/ossl_ptr.h"
+#include "platform/openssl/ossl_ptr.h"
 
 namespace platform::gtk {
 namespace {
-
-using X509Ptr = platform::OsslPtr<X509, X509_free>;
-using BioPtr = platform::OsslPtr<BIO, BIO_free_all>;
 
 std::string NameText(const X509_NAME* name) {
   BioPtr bio(BIO_new(BIO_s_mem()));

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/codepage.h"
 #include "platform/gtk/theme.h"
+#include "platform/os/codepage.h"
 
 namespace platform::gtk {
 namespace {
@@ -19,7 +19,7 @@ double Scale() {
 }  // namespace
 
 std::string Utf8(const std::string& ansi) {
-  if (auto text = AnsiToUtf8(ansi)) return *text;
+  if (auto text = AnsiToUtf8(ansi)) return std::move(*text);  // no copy left behind
   std::string plain = ansi;
   for (char& c : plain) {
     if (static_cast<unsigned char>(c) >= 0x80) c = '?';

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/types.h"
+#include "platform/win32/types.h"
 
 namespace platform::gtk {
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/types.h"
+#include "platform/win32/types.h"
 
 namespace platform::ui {
 

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/ui/dialog.h"
-
 using platform::ui::ControlKind;
 using platform::ui::ControlState;
 
@@ -148,7 +146,7 @@ BOOL CListCtrl::SetItemState(int row, UINT newState, UINT mask) {
     nm.uOldState = oldBits;
     nm.uNewState = newBits;
     nm.uChanged = LVIF_STATE;
-    dialog_->SendNotify(LVN_ITEMCHANGED, id_, &nm.hdr);
+    host_->SendNotify(LVN_ITEMCHANGED, id_, &nm.hdr);
   };
   auto apply = [&](size_t i, bool notifyEach) {
     // Rows may go while a handler runs.

@@ -35,7 +35,7 @@ void DDV_MaxChars(CDataExchange* pDX, const CString& value, int maxChars);
 // Binds a window object to a control.
 void DDX_Control(CDataExchange* pDX, int id, CWnd& control);
 
-class CDialog : public CWnd {
+class CDialog : public CWnd, public platform::ui::ControlHost {
  public:
   CDialog(UINT templateId, CWnd* parent);
   const CRuntimeClass* GetRuntimeClass() const override;
@@ -54,9 +54,9 @@ class CDialog : public CWnd {
 
   UINT TemplateId() const { return templateId_; }
   // Sends a notification to the dialog as a control would.
-  LRESULT SendNotify(UINT code, int id, NMHDR* header);
+  LRESULT SendNotify(UINT code, int id, NMHDR* header) override;
   // The live control with that id, or NULL while not running.
-  platform::ui::ControlState* ControlById(int id);
+  platform::ui::ControlState* ControlById(int id) override;
 
  protected:
   virtual void DoDataExchange(CDataExchange* pDX);

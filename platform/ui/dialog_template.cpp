@@ -1,6 +1,6 @@
 #include "platform/ui/dialog_template.h"
 
-#include "platform/module_state.h"
+#include "platform/win32/module_state.h"
 
 namespace platform::ui {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/types.h"
+#include "platform/win32/types.h"
 
 namespace platform::ui {
 

@@ -1,7 +1,7 @@
 // Message boxes and the certificate view, shown by the current backend.
 #pragma once
 
-#include "platform/crypt_cert.h"
+#include "platform/cryptoapi/crypt_cert.h"
 #include "platform/ui/wnd.h"
 
 // A message box with the application's caption; IDOK, or 0 when none shows.

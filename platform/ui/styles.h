@@ -2,7 +2,7 @@
 // values of the Win32 interface (templates and callers carry them as data).
 #pragma once
 
-#include "platform/types.h"
+#include "platform/win32/types.h"
 
 // Results of modal runs and message boxes.
 inline constexpr int IDOK = 1;

@@ -7,15 +7,12 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include <openssl/bio.h>
-#include <openssl/x509.h>
-
-#include "platform/codepage.h"
-#include "platform/terminal_text.h"
+#include "platform/openssl/ossl_ptr.h"
+#include "platform/os/codepage.h"
+#include "platform/os/terminal_text.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/dialog.h"
 
@@ -223,8 +220,8 @@ void RunList(Tty& tty, ModalRun& run, int listId) {
 
 std::string CertificateText(const BYTE* der, size_t size) {
   const unsigned char* p = der;
-  std::unique_ptr<X509, decltype(&X509_free)> cert(d2i_X509(nullptr, &p, static_cast<long>(size)), X509_free);
-  std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), BIO_free);
+  X509Ptr cert(d2i_X509(nullptr, &p, static_cast<long>(size)));
+  BioPtr bio(BIO_new(BIO_s_mem()));
   if (!cert || !bio) return std::string();
   if (X509_print_ex(bio.get(), cert.get(), XN_FLAG_ONELINE & ~ASN1_STRFLGS_ESC_MSB, X509_FLAG_NO_SIGDUMP) != 1) {
     return std::string();

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/ui/dialog.h"
+#include "platform/ui/control_state.h"
 
 bool CRuntimeClass::IsDerivedFrom(const CRuntimeClass* base) const {
   for (const CRuntimeClass* c = this; c; c = c->m_pBaseClass) {
@@ -37,12 +37,12 @@ bool CCmdTarget::Dispatch(UINT code, int id, NMHDR* header, LRESULT* result) {
 const CRuntimeClass CWnd::classCWnd = {"CWnd", &CCmdTarget::classCCmdTarget};
 const CRuntimeClass* CWnd::GetRuntimeClass() const { return &classCWnd; }
 
-void CWnd::Attach(CDialog* dialog, int id) {
-  dialog_ = dialog;
+void CWnd::Attach(platform::ui::ControlHost* host, int id) {
+  host_ = host;
   id_ = id;
 }
 
-platform::ui::ControlState* CWnd::State() const { return dialog_ ? dialog_->ControlById(id_) : nullptr; }
+platform::ui::ControlState* CWnd::State() const { return host_ ? host_->ControlById(id_) : nullptr; }
 
 HWND CWnd::GetSafeHwnd() const { return State() ? const_cast<CWnd*>(this) : nullptr; }
 
@@ -52,7 +52,7 @@ void CWnd::SetWindowText(const char* text) {
   const std::string value = text ? text : "";
   if (state->text == value) return;  // unchanged text raises no change notification
   state->text = value;
-  if (state->kind == platform::ui::ControlKind::kEdit) dialog_->SendNotify(EN_CHANGE, id_, nullptr);
+  if (state->kind == platform::ui::ControlKind::kEdit) host_->SendNotify(EN_CHANGE, id_, nullptr);
 }
 
 void CWnd::GetWindowText(CString& text) const {

@@ -8,14 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/CString.h"
 #include "platform/ui/styles.h"
+#include "platform/win32/CString.h"
 
 typedef void* HWND;
-typedef intptr_t LRESULT;
-typedef intptr_t INT_PTR;
-typedef uintptr_t UINT_PTR;
-typedef uintptr_t DWORD_PTR;
 
 struct RECT {
   LONG left, top, right, bottom;
@@ -93,10 +89,24 @@ class CCmdTarget : public CObject {
   virtual const MessageMap* GetMessageMap() const;
 };
 
-class CDialog;
 namespace platform::ui {
+
 struct ControlState;
-}
+
+// What window objects are bound to: the live controls of a running dialog
+// and its notifications (CDialog is the host).
+class ControlHost {
+ public:
+  // The live control with that id, or NULL while the host does not run.
+  virtual ControlState* ControlById(int id) = 0;
+  // Sends a notification to the host as a control would.
+  virtual LRESULT SendNotify(UINT code, int id, NMHDR* header) = 0;
+
+ protected:
+  ~ControlHost() = default;
+};
+
+}  // namespace platform::ui
 
 class CWnd : public CCmdTarget {
  public:
@@ -105,7 +115,7 @@ class CWnd : public CCmdTarget {
   static const CRuntimeClass classCWnd;
 
   // Binds this object to a control of a dialog (DDX_Control does it).
-  void Attach(CDialog* dialog, int id);
+  void Attach(platform::ui::ControlHost* host, int id);
   HWND GetSafeHwnd() const;
   int GetDlgCtrlID() const { return id_; }
 
@@ -119,6 +129,6 @@ class CWnd : public CCmdTarget {
  protected:
   // The live control, or NULL while the dialog does not run.
   platform::ui::ControlState* State() const;
-  CDialog* dialog_ = nullptr;
+  platform::ui::ControlHost* host_ = nullptr;
   int id_ = 0;
 };

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "sm2/openssl_ptr.h"
+#include "platform/openssl/ossl_ptr.h"
 
 struct GM_SM2Signature {
   ASN1_INTEGER* R;
@@ -44,10 +44,10 @@ DECLARE_ASN1_FUNCTIONS(GM_SM2P7Signature)
 
 namespace gm {
 
-using SignaturePtr = sm2::OsslPtr<GM_SM2Signature, GM_SM2Signature_free>;
-using ContentInfoPtr = sm2::OsslPtr<GM_ContentInfo, GM_ContentInfo_free>;
-using SignDataPtr = sm2::OsslPtr<GM_SignData, GM_SignData_free>;
-using MessagePtr = sm2::OsslPtr<GM_SM2P7Signature, GM_SM2P7Signature_free>;
+using SignaturePtr = platform::OsslPtr<GM_SM2Signature, GM_SM2Signature_free>;
+using ContentInfoPtr = platform::OsslPtr<GM_ContentInfo, GM_ContentInfo_free>;
+using SignDataPtr = platform::OsslPtr<GM_SignData, GM_SignData_free>;
+using MessagePtr = platform::OsslPtr<GM_SM2P7Signature, GM_SM2P7Signature_free>;
 
 // DER of an item in two passes: the length first, then the bytes.  Empty on
 // failure.

@@ -2,16 +2,16 @@
 
 #include "sm2/gm/gm_oid.h"
 
-int InitGMSignedData(GM_SM2P7Signature* message) {
+GmInit InitGMSignedData(GM_SM2P7Signature* message) {
   gm::SignDataPtr sign(GM_SignData_new());
-  gm::ObjectPtr type = gm::MakeObject(gm::kOidSignedData);
-  if (!sign || !type) return -1;
-  if (!ASN1_INTEGER_set(sign->version, 1)) return -2;
+  platform::Asn1ObjPtr type = gm::MakeObject(gm::kOidSignedData);
+  if (!sign || !type) return GmInit::kNoSignData;
+  if (!ASN1_INTEGER_set(sign->version, 1)) return GmInit::kNoVersion;
   ASN1_OBJECT_free(message->type);
   message->type = type.release();
   GM_SignData_free(message->sign);
   message->sign = sign.release();
-  return 0;
+  return GmInit::kOk;
 }
 
 void DropGMSignedContent(GM_SM2P7Signature* message, int detached) {
@@ -23,7 +23,7 @@ void DropGMSignedContent(GM_SM2P7Signature* message, int detached) {
 
 int NewGMDataContent(GM_SM2P7Signature* message) {
   gm::ContentInfoPtr info(GM_ContentInfo_new());
-  gm::ObjectPtr type = gm::MakeObject(gm::kOidData);
+  platform::Asn1ObjPtr type = gm::MakeObject(gm::kOidData);
   if (!info || !type) return -1;
   info->data = ASN1_OCTET_STRING_new();
   if (!info->data) return -1;

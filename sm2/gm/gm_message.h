@@ -3,10 +3,15 @@
 
 #include "sm2/gm/gm_asn1.h"
 
-// type = signed data, sign = a new GM_SignData with version 1.  0 on
-// success; -1 when the GM_SignData cannot be made, -2 when the version
-// cannot be set (the message is then left as it was).
-int InitGMSignedData(GM_SM2P7Signature* message);
+enum class GmInit {
+  kOk = 0,
+  kNoSignData = -1,  // the GM_SignData cannot be made
+  kNoVersion = -2,   // the version cannot be set
+};
+
+// type = signed data, sign = a new GM_SignData with version 1.  On failure
+// the message is left as it was.
+GmInit InitGMSignedData(GM_SM2P7Signature* message);
 
 // With detached non-zero, frees the data of sign's contents and leaves it
 // absent; with zero, does nothing.

@@ -2,17 +2,15 @@
 
 #include <openssl/objects.h>
 
-#include <cstring>
+#include "platform/openssl/der_helpers.h"
 
 namespace gm {
 
-ObjectPtr MakeObject(const char* dotted) { return ObjectPtr(OBJ_txt2obj(dotted, 1)); }
+platform::Asn1ObjPtr MakeObject(const char* dotted) { return platform::Asn1ObjPtr(OBJ_txt2obj(dotted, 1)); }
 
 bool ObjectIs(const ASN1_OBJECT* obj, const char* dotted) {
-  if (!obj) return false;
-  char text[1000];
-  int n = OBJ_obj2txt(text, sizeof text, obj, 1);
-  return n > 0 && n < static_cast<int>(sizeof text) && std::strcmp(text, dotted) == 0;
+  const auto text = platform::OidText(obj);
+  return text && *text == dotted;
 }
 
 }  // namespace gm

@@ -8,7 +8,7 @@
 
 namespace {
 
-using sm2::BnPtr;
+using platform::BnPtr;
 
 // A 32-byte unsigned value as a minimal DER INTEGER, into *slot.
 bool SetValue(ASN1_INTEGER** slot, const BYTE* value) {

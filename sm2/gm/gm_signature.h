@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/types.h"
+#include "platform/win32/types.h"
 
 inline constexpr int kSm2SignatureBlobSize = 128;
 inline constexpr int kSm2BlobROffset = 32;  // the 32 value bytes of r

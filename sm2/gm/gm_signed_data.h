@@ -2,30 +2,47 @@
 // signature with its data and signer certificate, and taking one apart.
 #pragma once
 
-#include "platform/CString.h"
-#include "platform/types.h"
+#include "platform/win32/CString.h"
+#include "platform/win32/types.h"
 
 // Digest choices of BuildGMSignedData.
 inline constexpr int kGMDigestSm3 = 1;
 inline constexpr int kGMDigestSha1 = 2;
 inline constexpr int kGMDigestSha256 = 4;
 
+// How a build ends.
+enum class GmBuild {
+  kOk = 0,
+  kMissingArgument = -1,  // or a blob shorter than 128 bytes
+  kUnknownDigest = -2,
+  kNoMessage = -3,  // the message object cannot be made
+  kFailed = -4,     // a later step failed
+};
+
+// How a parse ends.
+enum class GmParse {
+  kOk = 0,
+  kNotMessage = -1,
+  kNotSignedData = -2,
+  kNoContent = -3,  // in an attached message
+  kNoSigner = -4,
+  kNotSm2 = -5,  // the signer's algorithm
+  kNoCertificate = -6,
+  kBadSignature = -7,  // it does not decode
+};
+
 // Builds a signed-data message over data (inside it when detached is 0) with
 // the signer certificate's DER and a 128-byte signature blob made over the
-// digest that digestChoice names; assigns its Base64 text to out.
-// 0 on success; -1 a missing argument (or a blob shorter than 128 bytes);
-// -2 an unknown digest choice; -3 no message object; -4 a later step failed.
-// Out is assigned only on success.
-int BuildGMSignedData(const BYTE* data, int dataLen, BYTE detached, int digestChoice, const BYTE* cert,
-                      int certLen, const BYTE* signature, int signatureLen, CString& out);
+// digest that digestChoice names; assigns its Base64 text to out.  Out is
+// assigned only on success.
+GmBuild BuildGMSignedData(const BYTE* data, int dataLen, BYTE detached, int digestChoice, const BYTE* cert, int certLen,
+                          const BYTE* signature, int signatureLen, CString& out);
 
 // Takes a Base64 signed-data message apart: the first certificate's DER, the
 // first signer's signature as a 128-byte blob and, when detached is 0, the
 // content octets, each as Base64 (content "" when detached is non-zero).
-// 0 on success; -1 not a message; -2 not signed data; -3 no content in an
-// attached message; -4 no signer; -5 the signer's algorithm is not SM2; -6 no
-// certificate; -7 the signature does not decode.  The outputs change only on
-// success.  digestChoice, when given, receives kGMDigestSha1 when the first
-// signer declares SHA-1 and kGMDigestSm3 for any other digest.
-int ParseGMSignedData(const char* message, BYTE detached, CString& certOut, CString& contentOut,
-                      CString& signatureOut, int* digestChoice = nullptr);
+// The outputs change only on success.  digestChoice, when given, receives
+// kGMDigestSha1 when the first signer declares SHA-1 and kGMDigestSm3 for
+// any other digest.
+GmParse ParseGMSignedData(const char* message, BYTE detached, CString& certOut, CString& contentOut,
+                          CString& signatureOut, int* digestChoice = nullptr);

@@ -9,7 +9,7 @@
 #include "certs/ca_certs.h"
 #include "certs/ca_table.h"
 #include "frame/last_error.h"
-#include "platform/module.h"
+#include "platform/win32/module.h"
 #include "support/cert_maker.h"
 #include "support/process.h"
 

@@ -10,12 +10,13 @@
 #include "certs/cert_choice.h"
 #include "certs/cert_enum.h"
 #include "certs/cert_record.h"
-#include "certs/device_table.h"
 #include "devices/softskf/softskf_client.h"
-#include "frame/globals.h"
+#include "frame/export_args.h"
 #include "frame/last_error.h"
+#include "keys/device_table.h"
+#include "keys/skf_library.h"
 #include "keysign.h"
-#include "platform/store_file.h"
+#include "platform/cryptoapi/store_file.h"
 #include "platform/ui/scripted.h"
 #include "resources/resource.h"
 #include "support/cert_maker.h"
@@ -94,7 +95,7 @@ std::string TableOf(const std::vector<std::pair<std::string, std::string>>& rows
   return "{\"CAlist\":[{\"CAInfo\":{\"Devlist\":[" + devlist + "]}}]}";
 }
 
-std::string Serial(const CertRecord& rec) { return FieldText(rec.strCertSN); }
+std::string Serial(const CertRecord& rec) { return frame::FieldText(rec.strCertSN); }
 
 class Choice : public ::testing::Test {
  protected:
@@ -123,7 +124,9 @@ TEST_F(Choice, CandidatesComeRowByRowDeviceByDeviceThenTheMicrosoftStoreCertific
   AddStoreCert(Cert(KeyKind::Rsa2048, {{"CN", "other"}}, {0x35}), {.provider = "Other CSP", .container = "o"});
 
   std::vector<CertRecord> list;
-  EXPECT_EQ(EnumAllCerts(&list), 10);
+  frame::LeftCode left;
+  EXPECT_EQ(EnumAllCerts(&list, left), 10);
+  EXPECT_EQ(left.code(), 0);
   struct Want {
     const char* serial;
     int type, alg;
@@ -142,12 +145,12 @@ TEST_F(Choice, CandidatesComeRowByRowDeviceByDeviceThenTheMicrosoftStoreCertific
     EXPECT_EQ(Serial(list[i]), want[i].serial);
     EXPECT_EQ(list[i].certType, want[i].type);
     EXPECT_EQ(list[i].certAlg, want[i].alg);
-    EXPECT_EQ(FieldText(list[i].strCSPname), want[i].provider);
-    EXPECT_EQ(FieldText(list[i].strDevKeyID), want[i].device);
+    EXPECT_EQ(frame::FieldText(list[i].strCSPname), want[i].provider);
+    EXPECT_EQ(frame::FieldText(list[i].strDevKeyID), want[i].device);
     EXPECT_NE(list[i].strCertBase64[0], '\0');
     EXPECT_NE(list[i].strValidFrom[0], '\0');
   }
-  EXPECT_EQ(FieldText(list[0].strCertDN), "CN=d1s");
+  EXPECT_EQ(frame::FieldText(list[0].strCertDN), "CN=d1s");
 }
 
 TEST_F(Choice, AStoreThatDoesNotOpenLeavesItsCodeAndTheKeysStillCount) {
@@ -159,10 +162,11 @@ TEST_F(Choice, AStoreThatDoesNotOpenLeavesItsCodeAndTheKeysStillCount) {
   testsupport::WriteFile(platform::store::StoreFilePath(), "not a store\n");
   g_lastError = 0;
   std::vector<CertRecord> list;
-  EXPECT_EQ(EnumMyStoreCerts(&list), -1);
-  EXPECT_EQ(g_lastError, err::kOpenStore);
+  EXPECT_EQ(EnumMyStoreCerts(&list), err::kOpenStore);
   EXPECT_EQ(EnumSkfCerts("x", "NoSuchLibrary.dll", &list), -1);
-  EXPECT_EQ(EnumAllCerts(&list), 2);
+  frame::LeftCode left;
+  EXPECT_EQ(EnumAllCerts(&list, left), 2);
+  EXPECT_EQ(left.code(), err::kOpenStore);
   SetCertChooseType(1);
   CertRecord rec{};
   EXPECT_EQ(SetCertEx("SC", "", "", "", "", "", "", &rec), 0);
@@ -292,7 +296,7 @@ TEST_F(Criteria, TheChooserAnswersByChooseTypeMatchesAndTheDialog) {
     EXPECT_EQ(!dialogs.Shown().empty(), c.dialog);
     if (*c.chosen) {
       EXPECT_EQ(Serial(rec), c.chosen);
-      EXPECT_EQ(FieldText(rec.strCSPname), testsupport::kMicrosoftProvider);
+      EXPECT_EQ(frame::FieldText(rec.strCSPname), testsupport::kMicrosoftProvider);
     } else {
       EXPECT_EQ(std::memcmp(&rec, &before, sizeof rec), 0) << "the record is written only on success";
     }
@@ -314,8 +318,14 @@ TEST_F(Choice, NoCandidateAtAllIsMinus102AndTheInternalCallersStoreCertNotFound)
 
   g_certChooseType = 0;
   EXPECT_EQ(ChooseCertForCall("SC", "someone", "", "SM2", &rec), kNoCandidate);
-  EXPECT_EQ(g_lastError, err::kCertNotFound);
   EXPECT_EQ(g_certChooseType, 0) << "the choose type is put back";
+  // The internal callers fail for want of a certificate.
+  EXPECT_EQ(SM2SignInit("someone", &rec), -1);
+  EXPECT_EQ(g_lastError, err::kCertNotFound);
+  g_lastError = -7;
+  CString out;
+  DetachSign("someone", "data", &rec, out);
+  EXPECT_EQ(g_lastError, err::kCertNotFound);
 }
 
 TEST_F(Criteria, InternalCallersChooseASingleMatchSilentlyAndPutTheChooseTypeBack) {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "frame/globals.h"
+#include "keys/device_table.h"
 #include "keysign.h"
 #include "support/cert_maker.h"
 #include "support/process.h"

@@ -12,7 +12,7 @@
 #include "certs/cert_record.h"
 #include "codecs/hex.h"
 #include "frame/last_error.h"
-#include "platform/crypt_cert.h"
+#include "platform/cryptoapi/crypt_cert.h"
 #include "support/cert_maker.h"
 #include "support/cert_peer.h"
 #include "support/process.h"
@@ -178,7 +178,8 @@ TEST_F(CertRecordTest, FixturesGiveTheirFieldsAsOpensslSeesThem) {
     EXPECT_EQ(PeerSerialHex(file, made.der), c.serial);
     EXPECT_EQ(PeerLocalTime(file, "startdate", kDateFormat), c.validFrom);
     EXPECT_EQ(PeerLocalTime(file, "enddate", kDateFormat), c.validTo);
-    EXPECT_EQ(CertSerialFromBase64(made.Base64().c_str()).str(), c.serial);
+    frame::LeftCode left;
+    EXPECT_EQ(CertSerialFromBase64(made.Base64().c_str(), left).str(), c.serial);
 
     platform::CertContextPtr cert(
         CertCreateCertificateContext(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, made.der.data(),
@@ -189,6 +190,7 @@ TEST_F(CertRecordTest, FixturesGiveTheirFieldsAsOpensslSeesThem) {
     EXPECT_STREQ(cert->pCertInfo->SignatureAlgorithm.pszObjId, c.signatureOid);
     EXPECT_EQ(SubjectAttribute(cert.get(), "2.5.4.3").str(), DnAttributeValue(rec.strCertDN, "CN=").str());
     EXPECT_EQ(IssuerAttribute(cert.get(), "2.5.4.3").str(), DnAttributeValue(rec.strIssuerDN, "CN=").str());
+    EXPECT_EQ(left.code(), 0);
     EXPECT_EQ(g_lastError, 0);
   }
 }
@@ -226,16 +228,17 @@ TEST_F(CertRecordTest, ExtensionTextTakesTheWholeContentOfTheValue) {
                                                              static_cast<DWORD>(made.der.size())));
   ASSERT_TRUE(cert);
   const CERT_INFO* info = cert->pCertInfo;
-  EXPECT_EQ(ExtensionText(info, "1.2.3.1").str(), "short");
-  EXPECT_EQ(ExtensionText(info, "1.2.3.2").str(), longText);                 // two length bytes
-  EXPECT_EQ(ExtensionText(info, "1.2.3.3").str(), std::string(200, 'z'));   // one length byte after 81
-  EXPECT_EQ(ExtensionText(info, "1.2.3.4").str(), "ab");                    // up to the NUL
-  EXPECT_EQ(ExtensionText(info, "1.2.3.5").str(), "");                      // empty content
-  EXPECT_EQ(ExtensionText(info, "1.2.3.6").str(), "");                      // no length
-  EXPECT_EQ(ExtensionText(info, "1.2.3.7").str(), "");                      // content cut short
-  EXPECT_EQ(g_lastError, 0);
-  EXPECT_EQ(ExtensionText(info, "1.2.3.9").str(), "");
-  EXPECT_EQ(g_lastError, err::kNoMatchingOid);
+  frame::LeftCode left;
+  EXPECT_EQ(ExtensionText(info, "1.2.3.1", left).str(), "short");
+  EXPECT_EQ(ExtensionText(info, "1.2.3.2", left).str(), longText);               // two length bytes
+  EXPECT_EQ(ExtensionText(info, "1.2.3.3", left).str(), std::string(200, 'z'));  // one length byte after 81
+  EXPECT_EQ(ExtensionText(info, "1.2.3.4", left).str(), "ab");                   // up to the NUL
+  EXPECT_EQ(ExtensionText(info, "1.2.3.5", left).str(), "");                     // empty content
+  EXPECT_EQ(ExtensionText(info, "1.2.3.6", left).str(), "");                     // no length
+  EXPECT_EQ(ExtensionText(info, "1.2.3.7", left).str(), "");                     // content cut short
+  EXPECT_EQ(left.code(), 0);
+  EXPECT_EQ(ExtensionText(info, "1.2.3.9", left).str(), "");
+  EXPECT_EQ(left.code(), err::kNoMatchingOid);
 }
 
 TEST_F(CertRecordTest, TextsThatDoNotFitTheirFieldsNeverSpill) {
@@ -255,7 +258,8 @@ TEST_F(CertRecordTest, TextsThatDoNotFitTheirFieldsNeverSpill) {
   EXPECT_EQ(Field(rec.strValidFrom), Gbk("2023年5月8日"));
   std::string serialHex;
   for (int i = 0; i < 200; ++i) serialHex += "5A";
-  EXPECT_EQ(CertSerialFromBase64(made.Base64().c_str()).str(), serialHex);
+  frame::LeftCode left;
+  EXPECT_EQ(CertSerialFromBase64(made.Base64().c_str(), left).str(), serialHex);
 }
 
 TEST_F(CertRecordTest, Base64TextsThatDoNotFitAreRefusedWhole) {
@@ -282,11 +286,11 @@ TEST_F(CertRecordTest, WhatIsNoCertificateLeavesTheRecordAlone) {
 }
 
 TEST_F(CertRecordTest, SerialFromBase64Failures) {
-  EXPECT_EQ(CertSerialFromBase64("").str(), "");
-  EXPECT_EQ(g_lastError, err::kCertNotFound);
-  frame::SetLastError(0);
-  EXPECT_EQ(CertSerialFromBase64("bm90IGEgY2VydGlmaWNhdGU=").str(), "");
-  EXPECT_EQ(g_lastError, err::kBufferLength);
+  frame::LeftCode empty, notCert;
+  EXPECT_EQ(CertSerialFromBase64("", empty).str(), "");
+  EXPECT_EQ(empty.code(), err::kCertNotFound);
+  EXPECT_EQ(CertSerialFromBase64("bm90IGEgY2VydGlmaWNhdGU=", notCert).str(), "");
+  EXPECT_EQ(notCert.code(), err::kBufferLength);
 }
 
 TEST_F(CertRecordTest, VersionTexts) {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/module_state.h"
 #include "platform/ui/scripted.h"
+#include "platform/win32/module_state.h"
 #include "resources/resource.h"
 #include "support/cert_maker.h"
 #include "support/process.h"

@@ -10,11 +10,11 @@
 #include "certs/select_cert_dlg.h"
 #include "certs/skf_device_serial.h"
 #include "frame/error_codes.h"
-#include "frame/globals.h"
 #include "frame/last_error.h"
-#include "platform/module_state.h"
-#include "platform/store_file.h"
+#include "keys/device_table.h"
+#include "platform/cryptoapi/store_file.h"
 #include "platform/ui/scripted.h"
+#include "platform/win32/module_state.h"
 #include "resources/resource.h"
 #include "support/cert_maker.h"
 #include "support/process.h"
@@ -52,7 +52,8 @@ platform::CertContextPtr Context(const testsupport::MadeCert& cert, const std::u
 TEST(RefreshRecord, FieldsInTheRefreshForm) {
   const auto cert = Cert(0x80);
   auto ctx = Context(cert, u"Microsoft Enhanced Cryptographic Provider v1.0");
-  auto rec = StoreCertRecord(ctx.get(), 2);
+  frame::LeftCode left;
+  auto rec = StoreCertRecord(ctx.get(), 2, left);
   ASSERT_TRUE(rec);
   EXPECT_EQ(rec->certType, 2);
   EXPECT_EQ(rec->certAlg, 2);
@@ -65,7 +66,7 @@ TEST(RefreshRecord, FieldsInTheRefreshForm) {
   EXPECT_STREQ(rec->strCSPname, "Microsoft Enhanced Cryptographic Provider v1.0");
   EXPECT_STREQ(rec->strDevKeyID, "");
   // A soft certificate has no row in the device table.
-  EXPECT_EQ(g_lastError, err::kInitGmLibrary);
+  EXPECT_EQ(left.code(), err::kInitGmLibrary);
   // Zero-filled after the CN values: nothing of the whole DN texts is left.
   const auto zeroAfterText = [](const char* field, size_t size) {
     const size_t n = strnlen(field, size);
@@ -84,10 +85,12 @@ TEST(RefreshRecord, UsageFilterAndAlgorithm) {
                {0xC0, 1, false}, {0, 1, true},    {0x30, 0, true}, {0xC0, 0, true}};
   for (const auto& c : cases) {
     auto ctx = Context(Cert(c.usage));
-    EXPECT_EQ(StoreCertRecord(ctx.get(), c.mode).has_value(), c.kept) << int(c.usage) << " " << c.mode;
+    frame::LeftCode left;
+    EXPECT_EQ(StoreCertRecord(ctx.get(), c.mode, left).has_value(), c.kept) << int(c.usage) << " " << c.mode;
   }
   auto rsa = Context(Cert(0x80, testsupport::KeyKind::Rsa2048));
-  EXPECT_EQ(StoreCertRecord(rsa.get(), 0)->certAlg, 1);
+  frame::LeftCode left;
+  EXPECT_EQ(StoreCertRecord(rsa.get(), 0, left)->certAlg, 1);
 }
 
 class RefreshOnToken : public ::testing::Test {
@@ -102,12 +105,13 @@ TEST_F(RefreshOnToken, DeviceSerialOfTheKeyThatHoldsTheCertificate) {
   const auto cert = Cert(0x30);
   token_.ImportCertificate(cert.der, false);  // found as the encryption certificate too
   auto ctx = Context(cert, u"HaiTai Key CSP v2");
-  auto rec = StoreCertRecord(ctx.get(), 0);
+  frame::LeftCode left;
+  auto rec = StoreCertRecord(ctx.get(), 0, left);
   ASSERT_TRUE(rec);
   EXPECT_STREQ(rec->strCSPname, kHaiTai);
   EXPECT_STREQ(rec->strDevKeyID, "SN-0001");
-  EXPECT_EQ(SkfDeviceSerialForCert(kHaiTai, "0ABD"), "");
-  EXPECT_EQ(SkfDeviceSerialForCert(kHaiTai, "0abc"), "");  // the serial text is compared exactly
+  EXPECT_EQ(SkfDeviceSerialForCert(kHaiTai, "0ABD", left), "");
+  EXPECT_EQ(SkfDeviceSerialForCert(kHaiTai, "0abc", left), "");  // the serial text is compared exactly
 }
 
 class RefreshDialog : public ::testing::Test {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "keysign.h"
-#include "platform/store_file.h"
+#include "platform/cryptoapi/store_file.h"
 #include "support/cert_maker.h"
 #include "support/process.h"
 #include "support/store_fixture.h"

@@ -80,6 +80,20 @@ TEST(Base64, NullTextKeepsTheCoderAndReuseResets) {
   EXPECT_EQ(fresh.DecodedLength(), 0u);
 }
 
+// A coder's own result as its next input.
+TEST(Base64, OwnResultAsInput) {
+  CBase64Coder coder;
+  const std::string data(100, 'x');
+  coder.Encode(reinterpret_cast<const BYTE*>(data.data()), static_cast<DWORD>(data.size()));
+  const std::string once(coder.EncodedText(), coder.EncodedLength());
+  coder.Encode(reinterpret_cast<const BYTE*>(coder.EncodedText()), coder.EncodedLength());
+  EXPECT_EQ(Bytes(coder), once);
+  coder.Decode(coder.EncodedText());
+  EXPECT_EQ(Bytes(coder), once);
+  coder.Decode(coder.DecodedData(), coder.DecodedLength());
+  EXPECT_EQ(Bytes(coder), data);
+}
+
 // Round trips against the base64 tool, around the 4096-byte buffer steps.
 TEST(Base64, AgreesWithTheBase64Tool) {
   if (!testsupport::HaveTool("base64")) GTEST_SKIP() << "base64 tool missing";

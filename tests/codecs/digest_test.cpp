@@ -4,12 +4,14 @@
 
 #include <openssl/rand.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "codecs/md5.h"
 #include "codecs/sha256.h"
 #include "codecs/sm3.h"
+#include "codecs/sm3_blocks.h"
 #include "frame/last_error.h"
 #include "keysign.h"
 #include "support/bytes.h"
@@ -136,6 +138,23 @@ TEST(Digest, Sm3StateIsSharedByEveryObject) {
   EXPECT_EQ(Sm3Compress(iv, block, words), 1);
   EXPECT_EQ(words[0], 0x66c7f0f4u);
   EXPECT_EQ(words[7], 0x8f4ba8e0u);
+}
+
+// The vector compression loop and the portable one agree on random
+// chaining values and blocks, one block and runs of many.
+TEST(Digest, Sm3CompressionLoopsAgree) {
+  const sm3::CompressLoop vector = sm3::VectorCompressLoop();
+  if (!vector) GTEST_SKIP() << "no AVX2 and BMI2 on this processor";
+  for (size_t blocks : {1u, 2u, 3u, 7u, 64u, 1000u}) {
+    SCOPED_TRACE(blocks);
+    const std::string data = Random(64 * blocks);
+    uint32_t ours[8], portable[8];
+    RAND_bytes(reinterpret_cast<unsigned char*>(ours), sizeof ours);
+    std::memcpy(portable, ours, sizeof ours);
+    vector(ours, Bytes(data), blocks);
+    sm3::PortableCompressLoop()(portable, Bytes(data), blocks);
+    EXPECT_EQ(ToHex(reinterpret_cast<const BYTE*>(ours), 32), ToHex(reinterpret_cast<const BYTE*>(portable), 32));
+  }
 }
 
 TEST(Digest, Sha256SizeQueryAndRefusals) {

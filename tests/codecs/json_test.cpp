@@ -80,6 +80,41 @@ TEST(Json, SyntaxErrorsGiveTheTokenAndItsPosition) {
   }
 }
 
+// Strings are scanned many bytes at a time: each special byte is found
+// wherever it stands, near the end of the text too.
+TEST(Json, StringBytesAreJudgedAtEveryOffset) {
+  for (size_t before = 0; before < 40; ++before) {
+    SCOPED_TRACE(before);
+    const std::string lead(before, 'a');
+    const std::string at = std::to_string(1 + before);
+    EXPECT_EQ(Json::Parse(("\"" + lead + "\x81\x5c\"").c_str()).AsString(), lead + "\x81\x5c");  // trail '\\'
+    EXPECT_EQ(Json::Parse(("\"" + lead + "\x80\xff\\t\"").c_str()).AsString(), lead + "\x80\xff\\t");
+    EXPECT_EQ(ParseError("\"" + lead + "\tb\""), "SyntaxError: Unexpected token 9(ASCII) at pos " + at);
+    EXPECT_EQ(ParseError("\"" + lead + "\x7f\""), "SyntaxError: Unexpected token 127(ASCII) at pos " + at);
+    EXPECT_EQ(ParseError("\"" + lead), "SyntaxError: Unexpected end of input");
+    EXPECT_EQ(ParseError("\"" + lead + "\\u12g4\""),
+              "SyntaxError: Unexpected token g at pos " + std::to_string(before + 5));
+    EXPECT_EQ(ParseError("\"" + lead + "\\q" + lead + "\""),
+              "SyntaxError: Unexpected token q at pos " + std::to_string(before + 2));
+  }
+}
+
+// More members than a few: sorted by key all the same, the first of a
+// repeated key kept.
+TEST(Json, ManyMembersAreSortedAndTheFirstOfARepeatedKeyStays) {
+  std::string text = "{", expected = "{ ";
+  for (int i = 39; i >= 0; --i) text += "\"k" + std::to_string(100 + i) + "\": " + std::to_string(i) + ", ";
+  for (int i = 0; i < 40; ++i) text += "\"k" + std::to_string(100 + i) + "\": 0, ";
+  text += "\"a\": 1}";
+  expected += "\"a\": 1";
+  for (int i = 0; i < 40; ++i) expected += ", \"k" + std::to_string(100 + i) + "\": " + std::to_string(i);
+  EXPECT_EQ(RoundTrip(text.c_str()), expected + " }");
+  Json value = Json::Parse(text.c_str());
+  EXPECT_EQ(value["k117"].Serialize(), "17");
+  value["k1175"] = "x";  // between k117 and k118
+  EXPECT_NE(value.Serialize().find("\"k117\": 17, \"k1175\": \"x\", \"k118\": 18"), std::string::npos);
+}
+
 TEST(Json, NestingDeeperThanTheLimitIsASyntaxError) {
   const int limit = 512;
   const std::string ok = std::string(limit, '[') + std::string(limit, ']');

@@ -105,7 +105,7 @@ TEST_F(SoftSkf, SignatureOverTheTokenDigestVerifiesWithOpenssl) {
 }
 
 TEST_F(SoftSkf, OpensslSignatureVerifiesWithExtEccVerify) {
-  Pkey key(EVP_PKEY_Q_keygen(nullptr, nullptr, "SM2"));
+  PkeyPtr key(EVP_PKEY_Q_keygen(nullptr, nullptr, "SM2"));
   ASSERT_TRUE(key);
   const std::string message = "signed by OpenSSL";
   EVP_MD_CTX* md = EVP_MD_CTX_new();
@@ -159,7 +159,7 @@ TEST_F(SoftSkf, Sha1DigestIsPlainSha1) {
 TEST_F(SoftSkf, ExtEccEncryptDecryptsWithOpensslAndBack) {
   if (!HaveTool("openssl")) GTEST_SKIP();
   TempDir dir;
-  Pkey key(EVP_PKEY_Q_keygen(nullptr, nullptr, "SM2"));
+  PkeyPtr key(EVP_PKEY_Q_keygen(nullptr, nullptr, "SM2"));
   WriteFile(dir.File("key.pem"), PrivatePem(key.get()));
   ECCPUBLICKEYBLOB pub = BlobOf(key.get());
   const std::string plain = "sixteen byte key and some more";

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/module_state.h"
 #include "platform/ui/scripted.h"
+#include "platform/win32/module_state.h"
 #include "resources/resource.h"
 
 using platform::ui::ModalRun;

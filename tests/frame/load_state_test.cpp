@@ -1,9 +1,13 @@
 // What the library holds right after load, and the algorithm settings.
 #include <gtest/gtest.h>
 
-#include "frame/globals.h"
+#include "certs/ca_table.h"
 #include "frame/last_error.h"
+#include "frame/settings.h"
+#include "keys/device_table.h"
+#include "keys/skf_session.h"
 #include "keysign.h"
+#include "rsa/attached_content.h"
 #include "support/process.h"
 
 namespace {

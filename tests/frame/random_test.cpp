@@ -7,7 +7,7 @@
 #include "codecs/base64.h"
 #include "frame/last_error.h"
 #include "keysign.h"
-#include "platform/crypt_provider.h"
+#include "platform/cryptoapi/crypt_provider.h"
 
 namespace {
 

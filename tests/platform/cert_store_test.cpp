@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/cert_store.h"
-#include "platform/crypt_provider.h"
-#include "platform/percent_text.h"
-#include "platform/store_file.h"
-#include "platform/win_error.h"
+#include "platform/cryptoapi/cert_store.h"
+#include "platform/cryptoapi/crypt_provider.h"
+#include "platform/cryptoapi/store_file.h"
+#include "platform/os/percent_text.h"
+#include "platform/win32/win_error.h"
 #include "support/cert_maker.h"
 #include "support/process.h"
 #include "support/store_fixture.h"

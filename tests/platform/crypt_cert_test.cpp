@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "certs/cert_fields.h"
-#include "platform/crypt_cert.h"
-#include "platform/crypt_decode.h"
+#include "platform/cryptoapi/crypt_cert.h"
+#include "platform/cryptoapi/crypt_decode.h"
 #include "support/cert_maker.h"
 #include "support/process.h"
 

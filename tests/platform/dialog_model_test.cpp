@@ -7,11 +7,11 @@
 #include <cstdlib>
 
 #include "frame/input_pin_dlg.h"
-#include "platform/module_state.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/scripted.h"
+#include "platform/win32/module_state.h"
 #include "resources/resource.h"
 #include "support/process.h"
 

@@ -1,4 +1,4 @@
-#include "platform/digest.h"
+#include "platform/openssl/digest.h"
 
 #include <gtest/gtest.h>
 

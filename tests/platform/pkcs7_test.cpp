@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/pkcs7_enveloped.h"
-#include "platform/pkcs7_signed.h"
+#include "platform/openssl/der_helpers.h"
+#include "platform/openssl/pkcs7_enveloped.h"
+#include "platform/openssl/pkcs7_signed.h"
 #include "support/rsa_identity.h"
 
 namespace {

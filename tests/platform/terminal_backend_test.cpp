@@ -14,7 +14,7 @@
 
 #include "certs/select_cert_dlg.h"
 #include "frame/input_pin_dlg.h"
-#include "platform/module_state.h"
+#include "platform/win32/module_state.h"
 #include "resources/resource.h"
 
 namespace {

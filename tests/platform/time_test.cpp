@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 
-#include "platform/time.h"
+#include "platform/win32/time.h"
 #include "support/process.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <cstdlib>
 
 #include "frame/last_error.h"
-#include "frame/globals.h"
 #include "keysign.h"
-#include "platform/crypt_provider.h"
-#include "platform/key_containers.h"
+#include "platform/cryptoapi/crypt_provider.h"
+#include "platform/cryptoapi/key_containers.h"
+#include "rsa/attached_content.h"
 #include "support/rsa_store.h"
 
 namespace {

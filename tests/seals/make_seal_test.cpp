@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "frame/app.h"
 #include "keysign.h"
-#include "platform/codepage.h"
+#include "library/app.h"
 #include "platform/drawing/canvas.h"
 #include "platform/drawing/image_encoders.h"
+#include "platform/os/codepage.h"
 #include "seals/encoder_clsid.h"
 #include "seals/seal_arc_layout.h"
 #include "support/process.h"

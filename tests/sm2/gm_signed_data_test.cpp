@@ -66,7 +66,7 @@ class GMSignedData : public ::testing::Test {
     const Bytes blob = key_.SignBlob(data);
     EXPECT_EQ(BuildGMSignedData(data.data(), static_cast<int>(data.size()), detached, digest, key_.CertDer().data(),
                                 static_cast<int>(key_.CertDer().size()), blob.data(), 128, out),
-              0);
+              GmBuild::kOk);
     return out;
   }
 
@@ -159,10 +159,10 @@ TEST_F(GMSignedData, ParseGivesBackWhatWasBuilt) {
   CString attached, detached;
   ASSERT_EQ(BuildGMSignedData(data.data(), 33, 0, kGMDigestSm3, key_.CertDer().data(),
                               static_cast<int>(key_.CertDer().size()), blob.data(), 128, attached),
-            0);
+            GmBuild::kOk);
   ASSERT_EQ(BuildGMSignedData(data.data(), 33, 7, kGMDigestSha1, key_.CertDer().data(),
                               static_cast<int>(key_.CertDer().size()), blob.data(), 128, detached),
-            0);
+            GmBuild::kOk);
   const struct {
     const CString& message;
     BYTE detached;
@@ -170,13 +170,14 @@ TEST_F(GMSignedData, ParseGivesBackWhatWasBuilt) {
   } cases[] = {{attached, 0, Base64(data)}, {attached, 1, ""}, {detached, 1, ""}};
   for (const auto& c : cases) {
     CString cert, content = "keep", sig;
-    ASSERT_EQ(ParseGMSignedData(c.message, c.detached, cert, content, sig), 0);
+    ASSERT_EQ(ParseGMSignedData(c.message, c.detached, cert, content, sig), GmParse::kOk);
     EXPECT_EQ(cert.str(), Base64(key_.CertDer()));
     EXPECT_EQ(sig.str(), Base64(blob));
     EXPECT_EQ(content.str(), c.content);
   }
   CString cert = "keep", content = "keep", sig = "keep";
-  EXPECT_EQ(ParseGMSignedData(detached, 0, cert, content, sig), -3) << "attached read of a detached message";
+  EXPECT_EQ(ParseGMSignedData(detached, 0, cert, content, sig), GmParse::kNoContent)
+      << "attached read of a detached message";
   EXPECT_EQ(cert.str() + content.str() + sig.str(), "keepkeepkeep");
 }
 
@@ -207,28 +208,30 @@ TEST_F(GMSignedData, ParserRefusesBrokenMessages) {
   const struct {
     const char* what;
     CString message;
-    int code;
+    GmParse code;
   } cases[] = {
-      {"empty", "", -1},
-      {"not Base64 of a message", "QUJDRA==", -1},
-      {"truncated", CString(good.str().substr(0, good.GetLength() / 2)), -1},
-      {"not signed data", Altered(good, [](auto* m) { SetObject(&m->type, gm::kOidData); }), -2},
+      {"empty", "", GmParse::kNotMessage},
+      {"not Base64 of a message", "QUJDRA==", GmParse::kNotMessage},
+      {"truncated", CString(good.str().substr(0, good.GetLength() / 2)), GmParse::kNotMessage},
+      {"not signed data", Altered(good, [](auto* m) { SetObject(&m->type, gm::kOidData); }), GmParse::kNotSignedData},
       {"attached without data",
-       Altered(good, [](auto* m) { DropGMSignedContent(m, 1); }), -3},
+       Altered(good, [](auto* m) { DropGMSignedContent(m, 1); }), GmParse::kNoContent},
       {"no signer", Altered(good, [](auto* m) { PKCS7_SIGNER_INFO_free(sk_PKCS7_SIGNER_INFO_pop(m->sign->signer_info)); }),
-       -4},
+       GmParse::kNoSigner},
       {"signer not SM2",
-       Altered(good, [](auto* m) { SetObject(&FirstSigner(m)->digest_enc_alg->algorithm, gm::kOidSm3); }), -5},
+       Altered(good, [](auto* m) { SetObject(&FirstSigner(m)->digest_enc_alg->algorithm, gm::kOidSm3); }),
+       GmParse::kNotSm2},
       {"no certificate", Altered(good, [](auto* m) {
          sk_X509_pop_free(m->sign->cert, X509_free);
          m->sign->cert = nullptr;
-       }), -6},
-      {"empty certificate list", Altered(good, [](auto* m) { X509_free(sk_X509_pop(m->sign->cert)); }), -6},
+       }), GmParse::kNoCertificate},
+      {"empty certificate list", Altered(good, [](auto* m) { X509_free(sk_X509_pop(m->sign->cert)); }),
+       GmParse::kNoCertificate},
       {"R of 33 significant octets", Altered(good, [&](auto* m) {
          ASN1_OCTET_STRING_set(FirstSigner(m)->enc_digest, tooLong.data(), static_cast<int>(tooLong.size()));
-       }), -7},
+       }), GmParse::kBadSignature},
       {"signature not DER", Altered(good, [](auto* m) { ASN1_OCTET_STRING_set(FirstSigner(m)->enc_digest, nullptr, 0); }),
-       -7},
+       GmParse::kBadSignature},
   };
   for (const auto& c : cases) {
     CString cert = "keep", content = "keep", sig = "keep";
@@ -244,7 +247,7 @@ TEST_F(GMSignedData, ParserTakesTheFirstSignerAndCertificateUnmatched) {
   CString second;
   ASSERT_EQ(BuildGMSignedData(data.data(), 1, 0, kGMDigestSha1, other.CertDer().data(),
                               static_cast<int>(other.CertDer().size()), otherBlob.data(), 128, second),
-            0);
+            GmBuild::kOk);
   const CString firstOnly = Build(data, 0, kGMDigestSha256);
   CBase64Coder coder;
   coder.Decode(second);
@@ -266,7 +269,7 @@ TEST_F(GMSignedData, ParserTakesTheFirstSignerAndCertificateUnmatched) {
     firstSig = Base64(blob);
   });
   CString cert, content, sig;
-  ASSERT_EQ(ParseGMSignedData(both, 0, cert, content, sig), 0);
+  ASSERT_EQ(ParseGMSignedData(both, 0, cert, content, sig), GmParse::kOk);
   EXPECT_EQ(cert.str(), Base64(key_.CertDer()));
   EXPECT_EQ(sig.str(), firstSig);
   EXPECT_EQ(content.str(), Base64(data));
@@ -288,20 +291,23 @@ TEST_F(GMSignedData, BuilderRefusesBadArguments) {
     int certLen;
     const BYTE* sig;
     int sigLen;
-    int code;
+    GmBuild code;
   } cases[] = {
-      {"no data", nullptr, 3, 0, 1, cert.data(), certLen, blob.data(), 128, -1},
-      {"data length 0", data.data(), 0, 0, 1, cert.data(), certLen, blob.data(), 128, -1},
-      {"data length 0, detached", data.data(), 0, 1, 1, cert.data(), certLen, blob.data(), 128, -1},
-      {"negative data length", data.data(), -3, 0, 1, cert.data(), certLen, blob.data(), 128, -1},
-      {"no certificate", data.data(), 3, 0, 1, nullptr, certLen, blob.data(), 128, -1},
-      {"certificate length 0", data.data(), 3, 0, 1, cert.data(), 0, blob.data(), 128, -1},
-      {"no signature", data.data(), 3, 0, 1, cert.data(), certLen, nullptr, 128, -1},
-      {"signature length 0", data.data(), 3, 0, 1, cert.data(), certLen, blob.data(), 0, -1},
-      {"signature shorter than a blob", data.data(), 3, 0, 1, cert.data(), certLen, blob.data(), 64, -1},
-      {"digest choice 0", data.data(), 3, 0, 0, cert.data(), certLen, blob.data(), 128, -2},
-      {"digest choice 3", data.data(), 3, 1, 3, cert.data(), certLen, blob.data(), 128, -2},
-      {"certificate not DER", data.data(), 3, 0, 1, badCert.data(), 5, blob.data(), 128, -4},
+      {"no data", nullptr, 3, 0, 1, cert.data(), certLen, blob.data(), 128, GmBuild::kMissingArgument},
+      {"data length 0", data.data(), 0, 0, 1, cert.data(), certLen, blob.data(), 128, GmBuild::kMissingArgument},
+      {"data length 0, detached", data.data(), 0, 1, 1, cert.data(), certLen, blob.data(), 128,
+       GmBuild::kMissingArgument},
+      {"negative data length", data.data(), -3, 0, 1, cert.data(), certLen, blob.data(), 128,
+       GmBuild::kMissingArgument},
+      {"no certificate", data.data(), 3, 0, 1, nullptr, certLen, blob.data(), 128, GmBuild::kMissingArgument},
+      {"certificate length 0", data.data(), 3, 0, 1, cert.data(), 0, blob.data(), 128, GmBuild::kMissingArgument},
+      {"no signature", data.data(), 3, 0, 1, cert.data(), certLen, nullptr, 128, GmBuild::kMissingArgument},
+      {"signature length 0", data.data(), 3, 0, 1, cert.data(), certLen, blob.data(), 0, GmBuild::kMissingArgument},
+      {"signature shorter than a blob", data.data(), 3, 0, 1, cert.data(), certLen, blob.data(), 64,
+       GmBuild::kMissingArgument},
+      {"digest choice 0", data.data(), 3, 0, 0, cert.data(), certLen, blob.data(), 128, GmBuild::kUnknownDigest},
+      {"digest choice 3", data.data(), 3, 1, 3, cert.data(), certLen, blob.data(), 128, GmBuild::kUnknownDigest},
+      {"certificate not DER", data.data(), 3, 0, 1, badCert.data(), 5, blob.data(), 128, GmBuild::kFailed},
   };
   for (const auto& c : cases) {
     CString out = "keep";

@@ -9,15 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "certs/signer_record.h"
 #include "codecs/base64.h"
-#include "frame/globals.h"
+#include "frame/export_args.h"
 #include "frame/last_error.h"
+#include "frame/settings.h"
+#include "keys/skf_session.h"
 #include "keysign.h"
 #include "platform/ui/scripted.h"
 #include "resources/resource.h"
 #include "sm2/gm/gm_signed_data.h"
-#include "sm2/signer_record.h"
-#include "sm2/skf_session.h"
 #include "support/cert_maker.h"
 #include "support/demo_token.h"
 #include "support/demo_token_test.h"
@@ -276,7 +277,7 @@ TEST_F(SignedDataTest, VerifyingFormsRefuseWhatIsNoValidMessage) {
 
   // The same certificate and content with another signature.
   CString cert, content, signature;
-  ASSERT_EQ(ParseGMSignedData(message, 0, cert, content, signature), 0);
+  ASSERT_EQ(ParseGMSignedData(message, 0, cert, content, signature), GmParse::kOk);
   std::string blob = Decoded(signature.str());
   blob[127] ^= 0x01;
   const std::string certDer = Decoded(cert.str());
@@ -284,7 +285,7 @@ TEST_F(SignedDataTest, VerifyingFormsRefuseWhatIsNoValidMessage) {
   ASSERT_EQ(BuildGMSignedData(reinterpret_cast<const BYTE*>("abc"), 3, 0, kGMDigestSm3,
                               reinterpret_cast<const BYTE*>(certDer.data()), static_cast<int>(certDer.size()),
                               reinterpret_cast<const BYTE*>(blob.data()), 128, forged),
-            0);
+            GmBuild::kOk);
   std::memset(&signer, 0x5A, sizeof signer);
   EXPECT_EQ(SM2VerifyAttachSign(forged, &signer), -1);
   EXPECT_EQ(g_lastError, err::kVerify);
@@ -378,7 +379,7 @@ TEST_P(SignerRecords, FieldsFromTheCertificate) {
 
   CertRecord rec;
   std::memset(&rec, 0x5A, sizeof rec);
-  ASSERT_EQ(FillSignerRecordFromBase64(CString(cert.Base64()), &rec), 0);
+  ASSERT_EQ(FillSignerRecordFromDer(frame::FromBase64(cert.Base64().c_str()), &rec), 0);
   EXPECT_EQ(rec.certType, c.certType);
   EXPECT_EQ(rec.certAlg, c.certAlg);
   EXPECT_EQ(Field(rec.strCertDN), Gbk(c.commonName).substr(0, 255));
@@ -407,11 +408,11 @@ TEST(SignerRecord, TextThatIsNoCertificateLeavesTheRecord) {
   CertRecord rec;
   std::memset(&rec, 0x5A, sizeof rec);
   for (const char* text : {"", "AAAA", "not base64 at all"}) {
-    EXPECT_EQ(FillSignerRecordFromBase64(CString(text), &rec), -1) << text;
+    EXPECT_EQ(FillSignerRecordFromDer(frame::FromBase64(text), &rec), -1) << text;
     EXPECT_EQ(rec.certType, 0x5A5A5A5A);
     EXPECT_EQ(static_cast<unsigned char>(rec.strCertDN[0]), 0x5A);
   }
-  EXPECT_EQ(FillSignerRecordFromBase64(CString(""), nullptr), -1);
+  EXPECT_EQ(FillSignerRecordFromDer({}, nullptr), -1);
 }
 
 }  // namespace

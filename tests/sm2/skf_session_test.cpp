@@ -5,14 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frame/globals.h"
 #include "frame/last_error.h"
+#include "keys/device_table.h"
+#include "keys/skf_session.h"
 #include "keysign.h"
-#include "platform/module_state.h"
 #include "platform/ui/scripted.h"
+#include "platform/win32/module_state.h"
 #include "resources/resource.h"
-#include "sm2/pin_prompt.h"
-#include "sm2/skf_session.h"
+#include "sm2/session/pin_prompt.h"
 #include "support/cert_maker.h"
 #include "support/demo_token.h"
 
@@ -43,9 +43,9 @@ class SkfSessionTest : public ::testing::Test {
   }
   void ExpectClosed() {
     EXPECT_FALSE(g_skfSession.loaded());
-    EXPECT_EQ(g_skfSession.device, nullptr);
-    EXPECT_EQ(g_skfSession.application, nullptr);
-    EXPECT_EQ(g_skfSession.container, nullptr);
+    EXPECT_EQ(g_skfSession.device.get(), nullptr);
+    EXPECT_EQ(g_skfSession.application.get(), nullptr);
+    EXPECT_EQ(g_skfSession.container.get(), nullptr);
     EXPECT_EQ(token_.OpenHandles(), 0u);
   }
 
@@ -81,8 +81,8 @@ TEST_P(SessionWalk, EndsOnTheCertificatesContainerOrFailsWithNothingOpen) {
   unsetenv("SOFTSKF_FAULT");
   if (c.result == 0) {
     EXPECT_EQ(g_lastError, 0);
-    ASSERT_NE(g_skfSession.container, nullptr);
-    EXPECT_EQ(DeviceLabel(g_skfSession.device), c.label);
+    ASSERT_NE(g_skfSession.container.get(), nullptr);
+    EXPECT_EQ(DeviceLabel(g_skfSession.device.get()), c.label);
     EXPECT_EQ(token_.OpenHandles(), 3u);  // device, application, container
     EXPECT_EQ(SM2SignFinal(), 0);
   } else {
@@ -182,7 +182,7 @@ TEST_F(SkfSessionTest, TheSessionKeepsTheDecryptionNameItOpenedWith) {
 TEST_F(SkfSessionTest, EncryptInitTakesTheFirstEccContainer) {
   ASSERT_EQ(SM2EncryptInit(), 0);
   ULONG type = 0;
-  ASSERT_EQ(g_skfSession.fn().SKF_GetContainerType(g_skfSession.container, &type), SAR_OK);
+  ASSERT_EQ(g_skfSession.fn().SKF_GetContainerType(g_skfSession.container.get(), &type), SAR_OK);
   EXPECT_EQ(type, SKF_CONTAINER_ECC);
   EXPECT_EQ(SM2EncryptFinal(), 0);
 
@@ -199,8 +199,8 @@ TEST_F(SkfSessionTest, EncryptInitTakesTheFirstEccContainer) {
   EXPECT_EQ(SM2EncryptInit(), -1);
   EXPECT_EQ(g_lastError, err::kOpenApplication);
   EXPECT_TRUE(g_skfSession.loaded());
-  EXPECT_EQ(g_skfSession.device, nullptr);
-  EXPECT_EQ(g_skfSession.application, nullptr);
+  EXPECT_EQ(g_skfSession.device.get(), nullptr);
+  EXPECT_EQ(g_skfSession.application.get(), nullptr);
   EXPECT_EQ(token_.OpenHandles(), 0u);
   EXPECT_EQ(SM2EncryptFinal(), 0);
   ExpectClosed();
@@ -265,7 +265,7 @@ TEST_F(SkfSessionTest, LoginInitUsesTheCachedPinOrAsks) {
 
   // The key no longer takes the cached PIN: dropped without a dialog.
   ULONG retries = 0;
-  ASSERT_EQ(g_skfSession.fn().SKF_ChangePIN(g_skfSession.application, USER_TYPE, const_cast<char*>(kDemoPin),
+  ASSERT_EQ(g_skfSession.fn().SKF_ChangePIN(g_skfSession.application.get(), USER_TYPE, const_cast<char*>(kDemoPin),
                                             const_cast<char*>("55667788"), &retries),
             SAR_OK);
   g_lastError = 0;
@@ -287,25 +287,24 @@ TEST_F(SkfSessionTest, ReverifyAsksEvenWithAPinCached) {
   ScriptedDialogs dialogs;
   CertRecord rec = token_.SigningRecord();
   g_lastError = 0;
-  EXPECT_EQ(SM2ReverifySessionPin(), -1) << "no session";
+  EXPECT_EQ(SM2ReverifySessionPin(g_skfSession), err::kNoCode) << "no session";
   EXPECT_EQ(g_lastError, 0);
   EXPECT_TRUE(dialogs.Shown().empty());
 
   ASSERT_EQ(SM2SignInitForPIN(kDemoPin, "", &rec), 0);
   dialogs.Next(IDD_INPUT_PIN).Type(IDC_PIN, kDemoPin).Click(IDOK);
-  EXPECT_EQ(SM2ReverifySessionPin(), 0);
+  EXPECT_EQ(SM2ReverifySessionPin(g_skfSession), 0);
   EXPECT_EQ(dialogs.Shown().size(), 1u);
 
   dialogs.Next(IDD_INPUT_PIN).Type(IDC_PIN, "00000000").Click(IDOK);
-  EXPECT_EQ(SM2ReverifySessionPin(), -1);
-  EXPECT_EQ(g_lastError, err::kVerifyPin);
+  EXPECT_EQ(SM2ReverifySessionPin(g_skfSession), err::kVerifyPin);
   ExpectClosed();
 }
 
 TEST_F(SkfSessionTest, VerifyPinByDialogLeavesTheCallersHandlesOpen) {
   platform::ModuleStateGuard state;
   ScriptedDialogs dialogs;
-  EXPECT_EQ(SM2VerifyPinByDialog(nullptr, token_.lib.module()), -1);
+  EXPECT_EQ(SM2VerifyPinByDialog(nullptr, token_.lib.module()), err::kNoCode);
   EXPECT_TRUE(dialogs.Shown().empty());
 
   DEVHANDLE dev = nullptr;
@@ -315,9 +314,7 @@ TEST_F(SkfSessionTest, VerifyPinByDialogLeavesTheCallersHandlesOpen) {
   dialogs.Next(IDD_INPUT_PIN).Type(IDC_PIN, kDemoPin).Click(IDOK);
   EXPECT_EQ(SM2VerifyPinByDialog(app, token_.lib.module()), 0);
   dialogs.Next(IDD_INPUT_PIN).Escape();
-  g_lastError = 0;
-  EXPECT_EQ(SM2VerifyPinByDialog(app, token_.lib.module()), -1);
-  EXPECT_EQ(g_lastError, err::kVerifyPin);
+  EXPECT_EQ(SM2VerifyPinByDialog(app, token_.lib.module()), err::kVerifyPin);
   EXPECT_EQ(token_.OpenHandles(), 2u);
   token_.lib.fn().SKF_CloseApplication(app);
   token_.lib.fn().SKF_DisConnectDev(dev);

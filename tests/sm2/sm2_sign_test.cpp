@@ -9,15 +9,16 @@
 #include <cstring>
 
 #include "codecs/base64.h"
-#include "frame/globals.h"
+#include "frame/export_args.h"
 #include "frame/last_error.h"
+#include "frame/settings.h"
+#include "keys/session_digest.h"
+#include "keys/skf_session.h"
 #include "keysign.h"
-#include "platform/module_state.h"
 #include "platform/ui/scripted.h"
+#include "platform/win32/module_state.h"
 #include "resources/resource.h"
 #include "sm2/gm/gm_signature.h"
-#include "sm2/session_sign.h"
-#include "sm2/skf_session.h"
 #include "support/demo_token.h"
 #include "support/demo_token_test.h"
 
@@ -88,7 +89,7 @@ TEST_F(Sm2SignTest, SignaturesVerifyWithOpenssl) {
 TEST_F(Sm2SignTest, GetHashIsSm3OfZAndTheMessage) {
   OpenWithPin();
   ECCPUBLICKEYBLOB pub;
-  ASSERT_EQ(ExportSessionPublicKey(pub), 0);
+  ASSERT_EQ(ExportSessionPublicKey(g_skfSession, pub), 0);
   g_hashAlgorithm = "SHA1SM2";  // GetHash is SM3 whatever the setting
   CString out;
   GetHash("abc", out);
@@ -123,7 +124,7 @@ TEST_P(HashChoiceTest, OnlySha1Sm2ExactlyGivesSha1) {
   OpenWithPin();
   g_hashAlgorithm = GetParam().setting;
   std::vector<BYTE> digest;
-  ASSERT_EQ(SkfSessionDigest(reinterpret_cast<const BYTE*>("abc"), 3, HashChoice::kBySetting, digest), 0);
+  ASSERT_EQ(SkfSessionDigest(g_skfSession, reinterpret_cast<const BYTE*>("abc"), 3, HashChoice::kBySetting, digest), 0);
   ASSERT_EQ(digest.size(), GetParam().length);
   if (GetParam().length == 20) {
     unsigned char sha1[20];
@@ -132,7 +133,7 @@ TEST_P(HashChoiceTest, OnlySha1Sm2ExactlyGivesSha1) {
     EXPECT_EQ(std::vector<BYTE>(sha1, sha1 + 20), digest);
   }
   std::vector<BYTE> sm3;
-  ASSERT_EQ(SkfSessionDigest(reinterpret_cast<const BYTE*>("abc"), 3, HashChoice::kSm3, sm3), 0);
+  ASSERT_EQ(SkfSessionDigest(g_skfSession, reinterpret_cast<const BYTE*>("abc"), 3, HashChoice::kSm3, sm3), 0);
   EXPECT_EQ(sm3.size(), 32u);
 }
 
@@ -163,7 +164,7 @@ TEST_F(Sm2SignTest, ARefusedSignatureAsksForThePinOnceAndRetries) {
   SM2Sign("pay 100", kept);
   EXPECT_EQ(g_lastError, err::kSign);
   EXPECT_EQ(kept.str(), "kept");
-  EXPECT_NE(g_skfSession.container, nullptr);
+  EXPECT_NE(g_skfSession.container.get(), nullptr);
   unsetenv("SOFTSKF_FAULT");
 
   // Declined: -10101049, out unchanged, the session closed.
@@ -224,9 +225,9 @@ TEST_F(Sm2SignTest, GetHashByteChecksItsArgumentsAndOpensItsOwnSession) {
 TEST_F(Sm2SignTest, GmSignhashSignsTheGivenDigest) {
   OpenWithPin();
   std::vector<BYTE> digest;
-  ASSERT_EQ(SkfSessionDigest(reinterpret_cast<const BYTE*>("abc"), 3, HashChoice::kSm3, digest), 0);
+  ASSERT_EQ(SkfSessionDigest(g_skfSession, reinterpret_cast<const BYTE*>("abc"), 3, HashChoice::kSm3, digest), 0);
   CString out;
-  GMSM2Signhash(Base64Text(digest.data(), digest.size()).c_str(), out);
+  GMSM2Signhash(frame::ToBase64(digest.data(), digest.size()).c_str(), out);
   EXPECT_TRUE(OpensslVerifies("abc", FromBase64(out.str())));
 }
 

@@ -10,14 +10,15 @@
 #include <vector>
 
 #include "codecs/base64.h"
-#include "frame/globals.h"
 #include "frame/last_error.h"
+#include "frame/settings.h"
+#include "keys/device_table.h"
+#include "keys/skf_session.h"
 #include "keysign.h"
-#include "platform/module_state.h"
 #include "platform/ui/scripted.h"
+#include "platform/win32/module_state.h"
 #include "resources/resource.h"
-#include "sm2/skf_session.h"
-#include "sm2/verify_workers.h"
+#include "sm2/verify/verify_workers.h"
 #include "support/demo_token.h"
 #include "support/demo_token_test.h"
 #include "support/process.h"
@@ -134,11 +135,8 @@ TEST_F(OpensslSignatures, RawWorkersTakeBlobsOfAtMost128Bytes) {
 
   Bytes longer = blob;
   longer.resize(130, 0);
-  g_lastError = 0;
-  EXPECT_EQ(SM2VerifyRawSignBase64(B64(longer).c_str(), message.data(), 3, certB64_.c_str()), -1);
-  EXPECT_EQ(g_lastError, err::kVerify);
+  EXPECT_EQ(SM2VerifyRawSignBase64(B64(longer).c_str(), message.data(), 3, certB64_.c_str()), err::kVerify);
   EXPECT_EQ(SM2VerifyRawSignBase64(B64(blob).c_str(), message.data(), 3, certB64_.c_str()), 0);
-  EXPECT_EQ(g_lastError, 0);
 }
 
 TEST_F(OpensslSignatures, ADerRWithThirtyOneOctetsVerifies) {
@@ -254,9 +252,9 @@ TEST_F(VerifyOnKey, TheShortSessionLeavesTheOpenSessionAlone) {
   SM2Sign("abc", first);
   const SkfSession& s = g_skfSession;
   const HMODULE module = s.library.module();
-  const DEVHANDLE device = s.device;
-  const HAPPLICATION application = s.application;
-  const HCONTAINER container = s.container;
+  const DEVHANDLE device = s.device.get();
+  const HAPPLICATION application = s.application.get();
+  const HCONTAINER container = s.container.get();
   const std::string sessionName = s.prvKeyDecryptName;
   g_prvKeyDecryptName = "CurrentDecrypt";
 
@@ -264,9 +262,9 @@ TEST_F(VerifyOnKey, TheShortSessionLeavesTheOpenSessionAlone) {
   EXPECT_EQ(SM2VerifySign(first.GetString(), "abd", Cert()), -1);  // no dialog script: cancelled
 
   EXPECT_EQ(s.library.module(), module);
-  EXPECT_EQ(s.device, device);
-  EXPECT_EQ(s.application, application);
-  EXPECT_EQ(s.container, container);
+  EXPECT_EQ(s.device.get(), device);
+  EXPECT_EQ(s.application.get(), application);
+  EXPECT_EQ(s.container.get(), container);
   EXPECT_EQ(s.prvKeyDecryptName, sessionName);
   // The library search names the found library's decryption function.
   EXPECT_EQ(g_prvKeyDecryptName.str(), sessionName);

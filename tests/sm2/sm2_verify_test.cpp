@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string>
 
-#include "sm2/Sm2/sm2_cert_key.h"
-#include "sm2/Sm2/sm2_verifier.h"
-#include "sm2/Sm2/sm2_verify.h"
+#include "sm2/verifier/sm2_cert_key.h"
+#include "sm2/verifier/sm2_verifier.h"
+#include "sm2/verifier/sm2_verify.h"
 #include "support/process.h"
 #include "support/sm2_keys.h"
 
@@ -83,13 +83,13 @@ TEST(Sm2Verifier, PublishedExample) {
   Example ex;
   Sm2VerifyRequest req = Request(ex.message, "1234567812345678", ex.x, ex.y, ex.r, ex.s);
   Sm2Verifier verifier;
-  EXPECT_NE(verifier.Verify(&req), 0);
+  EXPECT_TRUE(verifier.Verify(&req));
   EXPECT_EQ(Bytes(req.z, req.z + 32), ex.z);
 
   Bytes changed = ex.message;
   changed.back() ^= 1;
   Sm2VerifyRequest bad = Request(changed, "1234567812345678", ex.x, ex.y, ex.r, ex.s);
-  EXPECT_EQ(verifier.Verify(&bad), 0);
+  EXPECT_FALSE(verifier.Verify(&bad));
 
   // The same through a certificate of the example's key.
   testsupport::Sm2TestKey key(ex.d);
@@ -105,9 +105,9 @@ TEST(Sm2Verifier, UserIdOtherThanTheDefault) {
   const Bytes blob = testsupport::DerToBlobByOpenssl(key.SignDer(message, "ALICE123@YAHOO.COM"));
   Sm2Verifier verifier;
   Sm2VerifyRequest req = Request(message, "ALICE123@YAHOO.COM", key.X(), key.Y(), R(blob), S(blob));
-  EXPECT_NE(verifier.Verify(&req), 0);
+  EXPECT_TRUE(verifier.Verify(&req));
   req = Request(message, "1234567812345678", key.X(), key.Y(), R(blob), S(blob));
-  EXPECT_EQ(verifier.Verify(&req), 0);
+  EXPECT_FALSE(verifier.Verify(&req));
   EXPECT_EQ(Verify(message, blob, key.CertDer()), -1);
 }
 
@@ -276,7 +276,7 @@ TEST(Sm2Verifier, PublicKeysOffTheCurve) {
   Sm2Verifier verifier;
   for (const auto& c : cases) {
     Sm2VerifyRequest req = Request(ex.message, "1234567812345678", c.x, c.y, ex.r, ex.s);
-    EXPECT_EQ(verifier.Verify(&req), 0) << c.what;
+    EXPECT_FALSE(verifier.Verify(&req)) << c.what;
   }
 }
 

@@ -10,20 +10,20 @@
 #include <memory>
 #include <stdexcept>
 
-#include "platform/codepage.h"
-#include "platform/ossl_ptr.h"
+#include "platform/openssl/ossl_ptr.h"
+#include "platform/os/codepage.h"
 
 namespace testsupport {
 namespace {
 
-using X509Ptr = platform::OsslPtr<X509, X509_free>;
-using PkeyPtr = platform::OsslPtr<EVP_PKEY, EVP_PKEY_free>;
-using NamePtr = platform::OsslPtr<X509_NAME, X509_NAME_free>;
-using ObjPtr = platform::OsslPtr<ASN1_OBJECT, ASN1_OBJECT_free>;
-using OctetPtr = platform::OsslPtr<ASN1_OCTET_STRING, ASN1_OCTET_STRING_free>;
-using ExtPtr = platform::OsslPtr<X509_EXTENSION, X509_EXTENSION_free>;
-using BioPtr = platform::OsslPtr<BIO, BIO_free_all>;
-using MdCtxPtr = platform::OsslPtr<EVP_MD_CTX, EVP_MD_CTX_free>;
+using platform::Asn1ObjPtr;
+using platform::Asn1OctetPtr;
+using platform::BioPtr;
+using platform::MdCtxPtr;
+using platform::PkeyPtr;
+using platform::X509ExtPtr;
+using platform::X509NamePtr;
+using platform::X509Ptr;
 
 void Check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(std::string("cert_maker: ") + what);
@@ -82,11 +82,11 @@ int Asn1Type(StringKind kind) {
   return V_ASN1_UTF8STRING;
 }
 
-NamePtr MakeName(const std::vector<NameAttr>& attrs) {
-  NamePtr name(X509_NAME_new());
+X509NamePtr MakeName(const std::vector<NameAttr>& attrs) {
+  X509NamePtr name(X509_NAME_new());
   Check(name != nullptr, "name");
   for (const NameAttr& a : attrs) {
-    ObjPtr obj(OBJ_txt2obj(a.field.c_str(), 0));
+    Asn1ObjPtr obj(OBJ_txt2obj(a.field.c_str(), 0));
     Check(obj != nullptr, "attribute OID");
     const std::string bytes = ValueBytes(a);
     Check(X509_NAME_add_entry_by_OBJ(name.get(), obj.get(), Asn1Type(a.kind),
@@ -132,7 +132,7 @@ MadeCert MakeCert(const CertSpec& spec, const MadeCert* signer) {
   ASN1_INTEGER* serial = X509_get_serialNumber(x.get());
   Check(ASN1_STRING_set(serial, spec.serial.data(), static_cast<int>(spec.serial.size())) == 1, "serial");
 
-  NamePtr subject = MakeName(spec.subject);
+  X509NamePtr subject = MakeName(spec.subject);
   Check(X509_set_subject_name(x.get(), subject.get()) == 1, "subject");
   PkeyPtr signerKey;
   if (signer) {
@@ -142,7 +142,7 @@ MadeCert MakeCert(const CertSpec& spec, const MadeCert* signer) {
     Check(X509_set_issuer_name(x.get(), X509_get_subject_name(issuerCert.get())) == 1, "issuer");
     signerKey = ReadKey(signer->keyPem);
   } else {
-    NamePtr issuer = MakeName(spec.issuer.empty() ? spec.subject : spec.issuer);
+    X509NamePtr issuer = MakeName(spec.issuer.empty() ? spec.subject : spec.issuer);
     Check(X509_set_issuer_name(x.get(), issuer.get()) == 1, "issuer");
   }
   SetTime(X509_getm_notBefore(x.get()), spec.notBefore);
@@ -150,11 +150,11 @@ MadeCert MakeCert(const CertSpec& spec, const MadeCert* signer) {
   Check(X509_set_pubkey(x.get(), key.get()) == 1, "public key");
 
   for (const CertExtension& e : spec.extensions) {
-    ObjPtr obj(OBJ_txt2obj(e.oid.c_str(), 1));
-    OctetPtr value(ASN1_OCTET_STRING_new());
+    Asn1ObjPtr obj(OBJ_txt2obj(e.oid.c_str(), 1));
+    Asn1OctetPtr value(ASN1_OCTET_STRING_new());
     Check(obj && value && ASN1_OCTET_STRING_set(value.get(), e.value.data(), static_cast<int>(e.value.size())),
           "extension value");
-    ExtPtr ext(X509_EXTENSION_create_by_OBJ(nullptr, obj.get(), e.critical ? 1 : 0, value.get()));
+    X509ExtPtr ext(X509_EXTENSION_create_by_OBJ(nullptr, obj.get(), e.critical ? 1 : 0, value.get()));
     Check(ext && X509_add_ext(x.get(), ext.get(), -1) == 1, "extension");
   }
   Sign(x.get(), signerKey ? signerKey.get() : key.get());

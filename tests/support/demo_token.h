@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "certs/skf_library.h"
 #include "devices/softskf/softskf_client.h"
+#include "keys/skf_library.h"
 #include "keysign/records.h"
 #include "support/process.h"
 

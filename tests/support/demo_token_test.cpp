@@ -1,8 +1,8 @@
+#include "frame/settings.h"
 #include "support/demo_token_test.h"
 
 #include <cstdlib>
 
-#include "frame/globals.h"
 #include "keysign.h"
 
 namespace testsupport {

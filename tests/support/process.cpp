@@ -11,7 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/codepage.h"
+#include "platform/os/codepage.h"
 
 namespace testsupport {
 

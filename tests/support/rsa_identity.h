@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/ossl.h"
+#include "platform/openssl/ossl_ptr.h"
 #include "support/cert_maker.h"
 #include "support/process.h"
 

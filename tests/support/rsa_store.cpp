@@ -4,8 +4,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/store_import.h"
-#include "rsa/export_text.h"
+#include "frame/export_args.h"
+#include "platform/cryptoapi/store_import.h"
 #include "support/store_fixture.h"
 
 namespace testsupport {
@@ -43,10 +43,10 @@ CertRecord RecordOf(const RsaIdentity& id) {
   return rec;
 }
 
-std::string Base64Text(const std::string& bytes) { return rsa::ToBase64(rsa::BytesOf(bytes)); }
+std::string Base64Text(const std::string& bytes) { return frame::ToBase64(frame::BytesOf(bytes)); }
 
 std::string FromBase64Text(const std::string& text) {
-  auto bytes = rsa::FromBase64(rsa::BytesOf(text));
+  auto bytes = frame::FromBase64(frame::BytesOf(text));
   return std::string(bytes.begin(), bytes.end());
 }
 

@@ -16,7 +16,7 @@ void Check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(std::string("OpenSSL failed: ") + what);
 }
 
-using MdCtxPtr = platform::OsslPtr<EVP_MD_CTX, EVP_MD_CTX_free>;
+using platform::MdCtxPtr;
 
 MdCtxPtr DigestContext(EVP_PKEY* key, bool sign, const std::string& id = kSm2DefaultId) {
   MdCtxPtr ctx(EVP_MD_CTX_new());
@@ -69,7 +69,7 @@ Sm2TestKey::Sm2TestKey(const Bytes& privateScalar) {
 }
 
 std::string Sm2TestKey::PrivateKeyPem() const {
-  std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), BIO_free);
+  platform::BioPtr bio(BIO_new(BIO_s_mem()));
   Check(bio && PEM_write_bio_PrivateKey(bio.get(), key_.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1, "PEM");
   char* text = nullptr;
   long len = BIO_get_mem_data(bio.get(), &text);
@@ -104,7 +104,7 @@ bool Sm2TestKey::VerifyDer(const Bytes& message, const Bytes& der) const {
 }
 
 Bytes SelfSignedCertDer(EVP_PKEY* key) {
-  std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), X509_free);
+  platform::X509Ptr cert(X509_new());
   Check(cert != nullptr, "X509_new");
   X509_set_version(cert.get(), X509_VERSION_3);
   ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), 0x1234567);
@@ -127,7 +127,7 @@ PkeyPtr NewRsaKey(int bits) {
 }
 
 Bytes BlobToDerByOpenssl(const Bytes& blob) {
-  std::unique_ptr<ECDSA_SIG, decltype(&ECDSA_SIG_free)> sig(ECDSA_SIG_new(), ECDSA_SIG_free);
+  platform::EcdsaSigPtr sig(ECDSA_SIG_new());
   BIGNUM* r = BN_bin2bn(blob.data() + 32, 32, nullptr);
   BIGNUM* s = BN_bin2bn(blob.data() + 96, 32, nullptr);
   Check(sig && r && s && ECDSA_SIG_set0(sig.get(), r, s) == 1, "ECDSA_SIG_set0");
@@ -136,8 +136,7 @@ Bytes BlobToDerByOpenssl(const Bytes& blob) {
 
 Bytes DerToBlobByOpenssl(const Bytes& der) {
   const unsigned char* p = der.data();
-  std::unique_ptr<ECDSA_SIG, decltype(&ECDSA_SIG_free)> sig(d2i_ECDSA_SIG(nullptr, &p, static_cast<long>(der.size())),
-                                                             ECDSA_SIG_free);
+  platform::EcdsaSigPtr sig(d2i_ECDSA_SIG(nullptr, &p, static_cast<long>(der.size())));
   Check(sig != nullptr, "d2i_ECDSA_SIG");
   Bytes blob(128, 0);
   Check(BN_bn2binpad(ECDSA_SIG_get0_r(sig.get()), blob.data() + 32, 32) == 32 &&

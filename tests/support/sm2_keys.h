@@ -11,12 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/ossl_ptr.h"
+#include "platform/openssl/ossl_ptr.h"
 
 namespace testsupport {
 
-
-using PkeyPtr = platform::OsslPtr<EVP_PKEY, EVP_PKEY_free>;
+using platform::PkeyPtr;
 
 inline constexpr char kSm2DefaultId[] = "1234567812345678";
 

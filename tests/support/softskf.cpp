@@ -11,7 +11,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "sm2/public_key_blob.h"
+#include "keys/public_key_blob.h"
 
 namespace testsupport {
 namespace {
@@ -116,8 +116,8 @@ void SoftSkfToken::WriteDeviceTable(const std::string& provider) const {
                 "\"PrvKeyDecrypt\",\"strSM2DLLname\":\"SoftSKF.dll\"}]}}]}");
 }
 
-Pkey Sm2Public(const ECCPUBLICKEYBLOB& blob) {
-  Pkey key = sm2::PublicKeyOfBlob(blob);
+PkeyPtr Sm2Public(const ECCPUBLICKEYBLOB& blob) {
+  PkeyPtr key = PublicKeyOfBlob(blob);
   Check(key != nullptr, "public key");
   return key;
 }

@@ -10,15 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "certs/skf_library.h"
 #include "devices/softskf/softskf_client.h"
-#include "platform/ossl_ptr.h"
+#include "keys/skf_library.h"
+#include "platform/openssl/ossl_ptr.h"
 #include "support/process.h"
 
 namespace testsupport {
 
-
-using Pkey = platform::OsslPtr<EVP_PKEY, EVP_PKEY_free>;
+using platform::PkeyPtr;
 
 inline constexpr char kDevice[] = "SoftKey01";
 inline constexpr char kApplication[] = "SignApp";
@@ -53,7 +52,7 @@ class SoftSkfToken {
 };
 
 // OpenSSL side.
-Pkey Sm2Public(const ECCPUBLICKEYBLOB& blob);
+PkeyPtr Sm2Public(const ECCPUBLICKEYBLOB& blob);
 ECCPUBLICKEYBLOB BlobOf(EVP_PKEY* key);
 std::string PublicPem(EVP_PKEY* key);
 std::string PrivatePem(EVP_PKEY* key);

@@ -4,13 +4,13 @@
 
 #include <stdexcept>
 
-#include "platform/store_import.h"
+#include "platform/cryptoapi/store_import.h"
 
 namespace testsupport {
 
-platform::PrivateKeyPtr KeyFromPem(const std::string& pem) {
+platform::PkeyPtr KeyFromPem(const std::string& pem) {
   BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
-  platform::PrivateKeyPtr key(PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr));
+  platform::PkeyPtr key(PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr));
   BIO_free(bio);
   if (!key) throw std::runtime_error("private key PEM does not read");
   return key;

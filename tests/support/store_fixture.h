@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/key_containers.h"
-#include "platform/private_key.h"
+#include "platform/cryptoapi/key_containers.h"
+#include "platform/openssl/ossl_ptr.h"
 #include "support/cert_maker.h"
 
 namespace testsupport {
@@ -20,7 +20,7 @@ struct StoredCertSpec {
   bool withKey = true;  // the key pair into the container too
 };
 
-platform::PrivateKeyPtr KeyFromPem(const std::string& pem);
+platform::PkeyPtr KeyFromPem(const std::string& pem);
 
 // Adds cert to the store as spec says; throws when it cannot.
 void AddStoreCert(const MadeCert& cert, const StoredCertSpec& spec = {});

@@ -1,31 +1,43 @@
 #include "tools/keysign/cert_file.h"
 
 #include <openssl/pem.h>
-#include <openssl/x509.h>
+
+#include "frame/export_args.h"
 
 namespace cli {
 
+platform::X509Ptr CertificateOfDer(const Bytes& der) {
+  const unsigned char* p = der.data();
+  return platform::X509Ptr(d2i_X509(nullptr, &p, static_cast<long>(der.size())));
+}
+
+Bytes ToDer(X509* cert) {
+  const int n = i2d_X509(cert, nullptr);
+  if (n <= 0) return {};
+  Bytes out(static_cast<size_t>(n));
+  unsigned char* p = out.data();
+  return i2d_X509(cert, &p) == n ? out : Bytes{};
+}
+
 std::optional<Bytes> CertificateDer(const Bytes& file) {
-  BIO* bio = BIO_new_mem_buf(file.data(), static_cast<int>(file.size()));
-  X509* cert = bio ? PEM_read_bio_X509(bio, nullptr, nullptr, nullptr) : nullptr;
-  BIO_free(bio);
-  if (!cert) {
-    const unsigned char* p = file.data();
-    cert = d2i_X509(nullptr, &p, static_cast<long>(file.size()));
-  }
+  platform::BioPtr bio(BIO_new_mem_buf(file.data(), static_cast<int>(file.size())));
+  platform::X509Ptr cert(bio ? PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr) : nullptr);
+  if (!cert) cert = CertificateOfDer(file);
   if (!cert) return std::nullopt;
-  unsigned char* der = nullptr;
-  int n = i2d_X509(cert, &der);
-  X509_free(cert);
-  if (n <= 0) return std::nullopt;
-  Bytes out(der, der + n);
-  OPENSSL_free(der);
-  return out;
+  Bytes der = ToDer(cert.get());
+  if (der.empty()) return std::nullopt;
+  return der;
 }
 
 std::optional<Bytes> CertificateFile(const std::string& path) {
   auto file = ReadWholeFile(path);
   return file ? CertificateDer(*file) : std::nullopt;
+}
+
+std::optional<std::string> CertificateFileBase64(const std::string& path) {
+  auto der = CertificateFile(path);
+  if (!der) return std::nullopt;
+  return frame::ToBase64(*der);
 }
 
 }  // namespace cli

@@ -4,6 +4,7 @@
 
 #include "certs/cert_choice.h"
 #include "certs/cert_record.h"
+#include "frame/export_args.h"
 #include "keysign.h"
 #include "tools/keysign/cli.h"
 #include "tools/keysign/token_client.h"
@@ -18,15 +19,16 @@ const char* UsageText(int certType) {
 }
 
 void PrintRecord(const CertRecord& rec, bool withCertificate) {
-  std::printf("   subject: %s\n", Field(FieldText(rec.strCertDN)).c_str());
-  std::printf("   serial: %s, %s, %s\n", Field(FieldText(rec.strCertSN)).c_str(), UsageText(rec.certType),
+  std::printf("   subject: %s\n", Field(frame::FieldText(rec.strCertDN)).c_str());
+  std::printf("   serial: %s, %s, %s\n", Field(frame::FieldText(rec.strCertSN)).c_str(), UsageText(rec.certType),
               rec.certAlg == 2 ? "SM2" : "RSA");
-  if (rec.strEmail[0]) std::printf("   e-mail: %s\n", Field(FieldText(rec.strEmail)).c_str());
-  std::printf("   issuer: %s\n", Field(FieldText(rec.strIssuerDN)).c_str());
-  std::printf("   valid: %s - %s\n", Field(FieldText(rec.strValidFrom)).c_str(), Field(FieldText(rec.strValidTo)).c_str());
-  std::printf("   provider: %s\n", Field(FieldText(rec.strCSPname)).c_str());
-  if (rec.strDevKeyID[0]) std::printf("   device serial: %s\n", Field(FieldText(rec.strDevKeyID)).c_str());
-  if (withCertificate) std::printf("   certificate: %s\n", Field(FieldText(rec.strCertBase64)).c_str());
+  if (rec.strEmail[0]) std::printf("   e-mail: %s\n", Field(frame::FieldText(rec.strEmail)).c_str());
+  std::printf("   issuer: %s\n", Field(frame::FieldText(rec.strIssuerDN)).c_str());
+  std::printf("   valid: %s - %s\n", Field(frame::FieldText(rec.strValidFrom)).c_str(),
+              Field(frame::FieldText(rec.strValidTo)).c_str());
+  std::printf("   provider: %s\n", Field(frame::FieldText(rec.strCSPname)).c_str());
+  if (rec.strDevKeyID[0]) std::printf("   device serial: %s\n", Field(frame::FieldText(rec.strDevKeyID)).c_str());
+  if (withCertificate) std::printf("   certificate: %s\n", Field(frame::FieldText(rec.strCertBase64)).c_str());
 }
 
 // The criteria of the options, as terminal text turned into the library's.
@@ -53,7 +55,8 @@ int RunCerts(const Args& args) {
   criteria.algorithm = AlgorithmCode(c.alg);
   criteria.dn = c.dn;
   int shown = 0;
-  for (const CertRecord& rec : CertCandidates()) {
+  frame::LeftCode ignored;
+  for (const CertRecord& rec : CertCandidates(ignored)) {
     if (!MatchesCriteria(rec, criteria)) continue;
     std::printf("%d.\n", ++shown);
     PrintRecord(rec, false);

@@ -8,13 +8,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "codecs/base64.h"
+#include "codecs/gm_oids.h"
+#include "frame/export_args.h"
 #include "frame/log.h"
-#include "platform/home.h"
-#include "sm2/gm/gm_signature.h"
+#include "platform/os/home.h"
 #include "tools/keysign/cli.h"
 #include "tools/keysign/sm2_signing.h"
-#include "tools/keysign/token_client.h"
 
 namespace cli {
 
@@ -31,18 +30,22 @@ bool Exists(const std::string& path) {
 }
 
 // A PIN of 8 random digits, kept in a 0600 file.
-bool NewPinFile(const std::string& path, std::string& pin) {
+bool NewPinFile(const std::string& path, SecretText& pin) {
   unsigned char random[8];
   if (RAND_bytes(random, sizeof random) != 1) return false;
-  pin.clear();
-  for (unsigned char r : random) pin += static_cast<char>('0' + r % 10);
-  return WriteWholeFile(path, Bytes(pin.begin(), pin.end()), true);
+  std::string digits;
+  for (unsigned char r : random) digits += static_cast<char>('0' + r % 10);
+  OPENSSL_cleanse(random, sizeof random);
+  Bytes bytes(digits.begin(), digits.end());
+  pin.Adopt(std::move(digits));
+  const bool written = WriteWholeFile(path, bytes, true);
+  OPENSSL_cleanse(bytes.data(), bytes.size());
+  return written;
 }
 
 std::string Decoded(const std::string& b64) {
-  CBase64Coder coder;
-  coder.Decode(b64.c_str());
-  return std::string(reinterpret_cast<const char*>(coder.DecodedData()), coder.DecodedLength());
+  const Bytes bytes = frame::FromBase64(b64.c_str());
+  return std::string(bytes.begin(), bytes.end());
 }
 
 }  // namespace
@@ -58,20 +61,22 @@ int RunDemo(const Args& args) {
 
   if (!Exists(home + "/devices.json") || !Exists(home + "/demo-ca/user-sign.pem")) {
     std::printf("provisioning the demo token in %s\n", home.c_str());
-    std::string pin;
+    SecretText pin;
     mkdir(home.c_str(), 0700);
     mkdir((home + "/demo-ca").c_str(), 0700);
     if (!NewPinFile(pinFile, pin)) {
       std::fprintf(stderr, "keysign demo: cannot write %s\n", pinFile.c_str());
       return 1;
     }
-    if (int rc = RunDemoSetup({"--user-pin", pin}); rc != 0) return rc;
+    Args setup{"--user-pin", pin.str()};
+    const int rc = RunDemoSetup(setup);
+    WipeText(setup[1]);
+    if (rc != 0) return rc;
     std::printf("user PIN: in %s\n", pinFile.c_str());
   }
 
   SignRequest r;
-  r.pin = ReadPinFile(pinFile);
-  if (!r.pin) {
+  if (!ReadPinFile(pinFile, r.pin.emplace())) {
     std::fprintf(stderr, "keysign demo: the demo token's PIN is not in %s (--pin-file FILE)\n", pinFile.c_str());
     return 1;
   }
@@ -84,24 +89,16 @@ int RunDemo(const Args& args) {
   r.der = true;
   if (SignOnKey(r, der) != 0) return 1;
 
-  // The 128-byte blob as DER for OpenSSL: the GM_SM2Signature of the other signature's form.
-  const std::string blob = Decoded(raw);
-  std::string blobDer;
-  {
-    std::vector<BYTE> encoded;
-    if (blob.size() == 128 && EncodeGMSM2Signature(reinterpret_cast<const BYTE*>(blob.data()), encoded) == 0) {
-      blobDer.assign(encoded.begin(), encoded.end());
-    }
-  }
-  const std::string certB64(r.rec.strCertBase64, strnlen(r.rec.strCertBase64, sizeof r.rec.strCertBase64));
-  const bool rawOk = OpensslVerifiesSm2(certB64, kText, blobDer);
+  // The 128-byte blob as DER for OpenSSL, in the other signature's form.
+  const std::string certB64 = frame::FieldText(r.rec.strCertBase64);
+  const bool rawOk = OpensslVerifiesSm2(certB64, kText, OpensslDerOfBlob(Decoded(raw)));
   const bool derOk = OpensslVerifiesSm2(certB64, kText, Decoded(der));
   std::printf("signer: %s\n", ToTerminal(r.rec.strCertDN).c_str());
   std::printf("text: %s\n", kText);
   std::printf("SM2Sign (128-byte r||s, Base64): %s\n", raw.c_str());
   std::printf("GMSM2Sign (DER GM_SM2Signature, Base64): %s\n", der.c_str());
-  std::printf("OpenSSL SM2 (SM3, ID 1234567812345678) verifies SM2Sign: %s\n", rawOk ? "yes" : "NO");
-  std::printf("OpenSSL SM2 (SM3, ID 1234567812345678) verifies GMSM2Sign: %s\n", derOk ? "yes" : "NO");
+  std::printf("OpenSSL SM2 (SM3, ID %s) verifies SM2Sign: %s\n", gm::kSm2DefaultUserId, rawOk ? "yes" : "NO");
+  std::printf("OpenSSL SM2 (SM3, ID %s) verifies GMSM2Sign: %s\n", gm::kSm2DefaultUserId, derOk ? "yes" : "NO");
 
   // An attached GM/T 0010 signed-data message of the same text, checked by the library.
   r.message = true;

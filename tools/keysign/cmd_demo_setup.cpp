@@ -7,9 +7,10 @@
 
 #include <cstdio>
 
-#include "platform/home.h"
-#include "platform/key_containers.h"
-#include "platform/store_import.h"
+#include "platform/cryptoapi/key_containers.h"
+#include "platform/cryptoapi/store_import.h"
+#include "platform/os/home.h"
+#include "tools/keysign/cert_file.h"
 #include "tools/keysign/cli.h"
 #include "tools/keysign/demo_ca.h"
 #include "tools/keysign/token_provision.h"
@@ -37,19 +38,20 @@ constexpr char kDemoRsaContainer[] = "keysign-demo-rsa";
 
 // The RSA signing certificate and its key, in place of those of an earlier run.
 bool AddRsaSigner(const std::string& caDir) {
-  Key key(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t{2048}));
-  Certificate cert = key ? SelfSignedRsaSigner(key.get(), "keysign demo RSA user") : nullptr;
-  auto entries = platform::store::LoadEntries();
-  if (!cert || !entries) {
+  platform::PkeyPtr key(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t{2048}));
+  platform::X509Ptr cert = key ? SelfSignedRsaSigner(key.get(), "keysign demo RSA user") : nullptr;
+  if (!cert) {
     std::fprintf(stderr, "keysign demo-setup: cannot make the RSA certificate\n");
     return false;
   }
-  std::erase_if(*entries, [](const platform::store::Entry& e) { return e.key && e.key->container == kDemoRsaContainer; });
   platform::store::Entry entry;
   entry.der = ToDer(cert.get());
   entry.key = platform::store::KeyProvider{platform::store::kDefaultImportProvider, kDemoRsaContainer, 1, AT_SIGNATURE};
-  if (!platform::store::SaveEntries(*entries) ||
-      platform::store::ImportWithKey(entry, key.get()) != platform::store::ImportResult::kOk) {
+  const bool earlierGone = platform::store::UpdateEntries([](std::vector<platform::store::Entry>& entries) {
+    std::erase_if(entries, [](const platform::store::Entry& e) { return e.key && e.key->container == kDemoRsaContainer; });
+    return true;
+  });
+  if (!earlierGone || platform::store::ImportWithKey(entry, key.get()) != platform::store::ImportResult::kOk) {
     std::fprintf(stderr, "keysign demo-setup: cannot put the RSA certificate into the store\n");
     return false;
   }
@@ -84,19 +86,19 @@ int RunDemoSetup(const Args& args) {
   init.device = kDemoDevice;
   init.serial = "KS20240000000001";
   init.label = "keysign demo key";
-  init.userPin = o.Get("--user-pin").value_or(kDefaultUserPin);
-  init.adminPin = o.Get("--admin-pin").value_or(kDefaultAdminPin);
+  init.userPin.Adopt(o.Get("--user-pin").value_or(kDefaultUserPin));
+  init.adminPin.Adopt(o.Get("--admin-pin").value_or(kDefaultAdminPin));
   init.replace = o.Has("--force");
   TokenClient token;
   if (!InitToken(token, init)) return 1;
   ULONG retries = 0;
-  if (SkfFailed("verifying the user PIN", token.fn().SKF_VerifyPIN(token.app, USER_TYPE, SkfText(init.userPin), &retries))) {
+  if (SkfFailed("verifying the user PIN", token.fn().SKF_VerifyPIN(token.app, USER_TYPE, SkfText(init.userPin.str()), &retries))) {
     return 1;
   }
   ECCPUBLICKEYBLOB signPub{}, encPub{};
   if (!GenerateKeys(token, kDemoContainer, false, 0, &signPub, &encPub)) return 1;
-  Certificate signCert = ca.Issue(signPub, "keysign demo user", KU_DIGITAL_SIGNATURE);
-  Certificate encCert = ca.Issue(encPub, "keysign demo user", KU_KEY_ENCIPHERMENT);
+  platform::X509Ptr signCert = ca.Issue(signPub, "keysign demo user", KU_DIGITAL_SIGNATURE);
+  platform::X509Ptr encCert = ca.Issue(encPub, "keysign demo user", KU_KEY_ENCIPHERMENT);
   if (!signCert || !encCert) {
     std::fprintf(stderr, "keysign demo-setup: cannot issue the certificates\n");
     return 1;

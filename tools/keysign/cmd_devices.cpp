@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "certs/device_table.h"
 #include "codecs/json.h"
-#include "platform/home.h"
-#include "platform/module.h"
-#include "platform/file_bytes.h"
+#include "keys/device_table.h"
+#include "platform/os/file_bytes.h"
+#include "platform/os/home.h"
+#include "platform/win32/module.h"
 #include "tools/keysign/cli.h"
 
 namespace cli {

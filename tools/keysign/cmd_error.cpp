@@ -16,7 +16,9 @@ int RunError(const Args& args) {
     if (!ParseInt(args[0], code) || code < INT_MIN || code > INT_MAX) {
       return UsageError(self, "CODE must be an integer");
     }
-    frame::SetLastError(static_cast<int>(code));
+    const char* message = frame::ErrorMessage(static_cast<int>(code));
+    std::printf("%d %s\n", static_cast<int>(code), ToTerminal(message ? message : "").c_str());
+    return 0;
   }
   CString message;
   GetErrorMessage(message);

@@ -4,8 +4,7 @@
 #include <cstdio>
 
 #include "certs/cert_record.h"
-#include "codecs/base64.h"
-#include "frame/last_error.h"
+#include "frame/export_args.h"
 #include "keysign.h"
 #include "tools/keysign/cert_file.h"
 #include "tools/keysign/cli.h"
@@ -27,15 +26,13 @@ int RunInfo(const Args& args) {
     std::fprintf(stderr, "keysign info: %s holds no certificate\n", o.positional[0].c_str());
     return 1;
   }
-  CBase64Coder base64;
-  base64.Encode(der->data(), static_cast<DWORD>(der->size()));
   CertRecord rec{};
-  if (!StoreCertBase64(&rec, base64.EncodedText())) {
+  if (!StoreCertBase64(&rec, frame::ToBase64(*der))) {
     std::fprintf(stderr, "keysign info: the certificate is too large for a certificate record\n");
     return 1;
   }
   FillCertRecordFromBase64(rec.strCertBase64, &rec);
-  frame::SetLastError(0);  // GetCertInfo stores no 0 of its own
+  // GetCertInfo stores no 0 of its own; in a fresh process the code is 0.
   CString out;
   GetCertInfo(static_cast<int>(type), o.Get("--oid").value_or("").c_str(), &rec, out);
   if (GetErrorCode() != 0) return ReportLastError("GetCertInfo");

@@ -2,7 +2,6 @@
 #include <climits>
 #include <cstdio>
 
-#include "frame/last_error.h"
 #include "keysign.h"
 #include "tools/keysign/cli.h"
 
@@ -24,7 +23,7 @@ int RunRandom(const Args& args) {
   }
   if (!haveN) return UsageError(self, "missing N");
   if (n < INT_MIN || n > INT_MAX) return UsageError(self, "N out of range");
-  frame::SetLastError(0);
+  // One export runs per process: any code it leaves is its failure.
   CString out;
   if (base64) {
     GenRandomEx(static_cast<int>(n), out);

@@ -5,18 +5,14 @@
 #include <cstring>
 
 #include "keysign.h"
-#include "rsa/export_text.h"
-#include "tools/keysign/cli.h"
 #include "tools/keysign/cert_file.h"
+#include "tools/keysign/cli.h"
 
 namespace cli {
 namespace {
 
 // A certificate file (PEM or DER) as Base64 of its DER; "" when it holds none.
-std::string CertBase64(const std::string& path) {
-  auto der = CertificateFile(path);
-  return der ? rsa::ToBase64(*der) : "";
-}
+std::string CertBase64(const std::string& path) { return CertificateFileBase64(path).value_or(""); }
 
 const std::vector<std::string> kValued = {"--text", "--in",  "--out",  "--dn",   "--sn",    "--signer",
                                           "--sig",  "--sig-file", "--cert", "--to", "--hash", "--cipher"};

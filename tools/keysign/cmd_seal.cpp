@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "keysign.h"
-#include "platform/codepage.h"
-#include "platform/terminal_text.h"
+#include "platform/os/codepage.h"
+#include "platform/os/terminal_text.h"
 #include "tools/keysign/cli.h"
 
 namespace cli {

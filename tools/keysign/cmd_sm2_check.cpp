@@ -1,42 +1,16 @@
 // keysign sm2 verify and keysign sm2 p7 sign|verify: SM2 signatures checked
 // on a key or in software, and GM/T 0010 signed-data messages.
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-
 #include <cstdio>
-#include <memory>
 
-#include "codecs/base64.h"
+#include "tools/keysign/cert_file.h"
 #include "tools/keysign/cli.h"
 #include "tools/keysign/sm2_signing.h"
-#include "tools/keysign/token_client.h"
 
 namespace cli {
 
 int SignCommand(const Command& self, const Options& o, bool message);
 
 namespace {
-
-// A certificate file (PEM or DER) as Base64 of its DER.
-std::optional<std::string> CertificateBase64(const std::string& path) {
-  std::string bytes;
-  if (!ReadInput(path, bytes)) return std::nullopt;
-  std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())),
-                                                BIO_free);
-  std::unique_ptr<X509, decltype(&X509_free)> pem(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr),
-                                                  X509_free);
-  std::string der = bytes;
-  if (pem) {
-    unsigned char* out = nullptr;
-    const int n = i2d_X509(pem.get(), &out);
-    if (n <= 0) return std::nullopt;
-    der.assign(reinterpret_cast<char*>(out), static_cast<size_t>(n));
-    OPENSSL_free(out);
-  }
-  CBase64Coder coder;
-  coder.Encode(reinterpret_cast<const BYTE*>(der.data()), static_cast<DWORD>(der.size()));
-  return std::string(coder.EncodedText(), coder.EncodedLength());
-}
 
 // Exactly one of two options.
 bool OneOf(const Options& o, const char* a, const char* b) { return o.Get(a).has_value() != o.Get(b).has_value(); }
@@ -51,7 +25,7 @@ int Verify(const Command& self, const Args& args) {
   if (!o.Get("--cert")) return UsageError(self, "verify takes --cert");
   if (!OneOf(o, "--text", "--in")) return UsageError(self, "give one of --text and --in");
   if (!OneOf(o, "--sig", "--sig-file")) return UsageError(self, "give one of --sig and --sig-file");
-  const auto cert = CertificateBase64(*o.Get("--cert"));
+  const auto cert = CertificateFileBase64(*o.Get("--cert"));
   if (!cert) return UsageError(self, "no certificate in " + *o.Get("--cert"));
   const bool der = o.Has("--der");
   const std::string sig = o.Get("--sig").value_or("");

@@ -1,18 +1,16 @@
 // keysign store import|list|remove: the current user's software "MY"
 // certificate store and the key containers of its certificates.
+#include <fcntl.h>
 #include <openssl/x509.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <fcntl.h>
-#include <iostream>
 
 #include "codecs/hex.h"
-#include "platform/codepage.h"
-#include "platform/file_bytes.h"
-#include "platform/key_containers.h"
-#include "platform/store_import.h"
+#include "platform/cryptoapi/key_containers.h"
+#include "platform/cryptoapi/store_import.h"
+#include "platform/os/codepage.h"
+#include "tools/keysign/cert_file.h"
 #include "tools/keysign/cli.h"
 
 namespace cli {
@@ -39,21 +37,11 @@ std::optional<std::string> Password(const Options& o) {
     std::fprintf(stderr, "keysign store: no terminal to ask the password on (use --password-file)\n");
     return std::nullopt;
   }
-  termios saved{};
-  const bool isTerminal = tcgetattr(tty, &saved) == 0;
-  if (isTerminal) {
-    termios quiet = saved;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    tcsetattr(tty, TCSAFLUSH, &quiet);
-  }
   static constexpr char kPrompt[] = "PKCS #12 password: ";
   (void)!write(tty, kPrompt, sizeof kPrompt - 1);
   std::string text;
-  char c = 0;
-  while (read(tty, &c, 1) == 1 && c != '\n') text += c;
-  if (!text.empty() && text.back() == '\r') text.pop_back();
+  ReadLineQuietly(tty, text);
   (void)!write(tty, "\n", 1);
-  if (isTerminal) tcsetattr(tty, TCSAFLUSH, &saved);
   close(tty);
   return text;
 }
@@ -75,20 +63,17 @@ struct CertText {
 
 CertText Describe(const std::vector<uint8_t>& der) {
   CertText out{"(not a certificate)", ""};
-  const unsigned char* p = der.data();
-  X509* cert = d2i_X509(nullptr, &p, static_cast<long>(der.size()));
+  platform::X509Ptr cert = CertificateOfDer(der);
   if (!cert) return out;
-  if (BIO* bio = BIO_new(BIO_s_mem())) {
-    X509_NAME_print_ex(bio, X509_get_subject_name(cert), 0, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB);
+  if (platform::BioPtr bio{BIO_new(BIO_s_mem())}) {
+    X509_NAME_print_ex(bio.get(), X509_get_subject_name(cert.get()), 0, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB);
     char* data = nullptr;
-    const long n = BIO_get_mem_data(bio, &data);
+    const long n = BIO_get_mem_data(bio.get(), &data);
     out.subject.assign(data, static_cast<size_t>(n));
-    BIO_free(bio);
   }
-  const ASN1_INTEGER* serial = X509_get0_serialNumber(cert);
+  const ASN1_INTEGER* serial = X509_get0_serialNumber(cert.get());
   out.serial.resize(static_cast<size_t>(serial->length) * 2 + 1);
   out.serial.resize(static_cast<size_t>(BytesToHex(out.serial.data(), serial->data, serial->length)));
-  X509_free(cert);
   return out;
 }
 
@@ -177,19 +162,26 @@ int Remove(const Command& self, const Options& o) {
   if (o.positional.size() != 2 || !ParseInt(o.positional[1], number)) {
     return UsageError(self, "remove takes the number that store list shows");
   }
-  auto entries = Entries();
-  if (!entries) return 1;
-  if (number < 1 || static_cast<unsigned long long>(number) > entries->size()) {
-    std::fprintf(stderr, "keysign store: no certificate %lld (the store holds %zu)\n", number, entries->size());
+  std::optional<Entry> removed;
+  std::optional<size_t> held;  // set once the store reads
+  const bool saved = platform::store::UpdateEntries([&](std::vector<Entry>& entries) {
+    held = entries.size();
+    if (number < 1 || static_cast<unsigned long long>(number) > entries.size()) return false;
+    removed = entries[static_cast<size_t>(number - 1)];
+    entries.erase(entries.begin() + (number - 1));
+    return true;
+  });
+  if (!saved) {
+    if (!held) {
+      std::fprintf(stderr, "keysign store: %s does not read\n", platform::store::StoreFilePath().c_str());
+    } else if (!removed) {
+      std::fprintf(stderr, "keysign store: no certificate %lld (the store holds %zu)\n", number, *held);
+    } else {
+      std::fprintf(stderr, "keysign store: cannot write %s\n", platform::store::StoreFilePath().c_str());
+    }
     return 1;
   }
-  const Entry removed = (*entries)[static_cast<size_t>(number - 1)];
-  entries->erase(entries->begin() + (number - 1));
-  if (!platform::store::SaveEntries(*entries)) {
-    std::fprintf(stderr, "keysign store: cannot write %s\n", platform::store::StoreFilePath().c_str());
-    return 1;
-  }
-  std::printf("removed %s (its key container stays)\n", Describe(removed.der).subject.c_str());
+  std::printf("removed %s (its key container stays)\n", Describe(removed->der).subject.c_str());
   return 0;
 }
 

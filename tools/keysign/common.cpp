@@ -1,5 +1,4 @@
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,8 +11,8 @@
 #include <sstream>
 
 #include "keysign.h"
-#include "platform/file_bytes.h"
-#include "platform/terminal_text.h"
+#include "platform/os/file_bytes.h"
+#include "platform/os/terminal_text.h"
 #include "tools/keysign/cli.h"
 
 namespace cli {
@@ -101,32 +100,47 @@ bool Options::Has(const std::string& flag) const {
   return std::find(flags.begin(), flags.end(), flag) != flags.end();
 }
 
-std::string PinFrom(const Options& options, const char* name, const char* prompt) {
-  if (auto pin = options.Get(name)) return *pin;
-  if (isatty(STDIN_FILENO)) std::fprintf(stderr, "%s: ", prompt);
-  std::string line;
-  std::getline(std::cin, line);
+Options::~Options() {
+  for (auto& [name, value] : named) WipeText(value);
+}
+
+bool ReadLineQuietly(int fd, std::string& line) {
+  termios saved{};
+  const bool terminal = isatty(fd) && tcgetattr(fd, &saved) == 0;
+  if (terminal) {
+    termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(fd, TCSAFLUSH, &quiet);
+  }
+  line.clear();
+  bool any = false;
+  char c = 0;
+  while (read(fd, &c, 1) == 1) {
+    any = true;
+    if (c == '\n') break;
+    line += c;
+  }
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
+  if (terminal) tcsetattr(fd, TCSAFLUSH, &saved);
+  return any;
+}
+
+void PinFrom(const Options& options, const char* name, const char* prompt, SecretText& pin) {
+  if (auto given = options.Get(name)) return pin.Adopt(std::move(*given));
+  const bool terminal = isatty(STDIN_FILENO);
+  if (terminal) std::fprintf(stderr, "%s: ", prompt);
+  std::string line;
+  line.reserve(256);  // a PIN fits without a move that leaves a copy behind
+  ReadLineQuietly(STDIN_FILENO, line);
+  // The line end typed was not echoed.
+  if (terminal) std::fputc('\n', stderr);
+  pin.Adopt(std::move(line));
 }
 
 std::optional<Bytes> ReadWholeFile(const std::string& path) { return platform::ReadFileBytes(path); }
 
 bool WriteWholeFile(const std::string& path, const Bytes& bytes, bool secret) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, secret ? 0600 : 0644);
-  if (fd < 0) return false;
-  // A secret written over an older file does not keep that file's mode.
-  if (secret && fchmod(fd, 0600) != 0) {
-    close(fd);
-    return false;
-  }
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return close(fd) == 0 && done == bytes.size();
+  return platform::WriteFileBytes(path, bytes.data(), bytes.size(), secret ? 0600 : 0644);
 }
 
 }  // namespace cli

@@ -7,14 +7,11 @@
 
 #include <string>
 
-#include "certs/skf_types.h"
-#include "platform/ossl_ptr.h"
+#include "keys/abi/skf_types.h"
+#include "platform/openssl/ossl_ptr.h"
 #include "tools/keysign/cli.h"
 
 namespace cli {
-
-using Certificate = platform::OsslPtr<X509, X509_free>;
-using Key = platform::OsslPtr<EVP_PKEY, EVP_PKEY_free>;
 
 class DemoCa {
  public:
@@ -22,21 +19,20 @@ class DemoCa {
   bool Create(const std::string& commonName);
   // A certificate for a token's public key with one key usage bit
   // (KU_DIGITAL_SIGNATURE or KU_KEY_ENCIPHERMENT).
-  Certificate Issue(const ECCPUBLICKEYBLOB& pub, const std::string& commonName, unsigned keyUsage) const;
+  platform::X509Ptr Issue(const ECCPUBLICKEYBLOB& pub, const std::string& commonName, unsigned keyUsage) const;
 
   X509* certificate() const { return cert_.get(); }
   EVP_PKEY* key() const { return key_.get(); }
 
  private:
-  Key key_;
-  Certificate cert_;
+  platform::PkeyPtr key_;
+  platform::X509Ptr cert_;
 };
 
 // A self-signed RSA certificate (SHA-256) for signing with key.
-Certificate SelfSignedRsaSigner(EVP_PKEY* key, const std::string& commonName);
+platform::X509Ptr SelfSignedRsaSigner(EVP_PKEY* key, const std::string& commonName);
 
 std::string ToPem(X509* cert);
 std::string PrivateKeyPem(EVP_PKEY* key);
-Bytes ToDer(X509* cert);
 
 }  // namespace cli

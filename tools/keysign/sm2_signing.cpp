@@ -7,7 +7,9 @@
 #include <fstream>
 #include <memory>
 
-#include "codecs/base64.h"
+#include "codecs/gm_oids.h"
+#include "frame/export_args.h"
+#include "tools/keysign/cert_file.h"
 #include "tools/keysign/cli.h"
 
 namespace cli {
@@ -46,29 +48,39 @@ int VerifyMessage(const std::string& messageB64, bool detached, const std::strin
                             signer);
 }
 
-std::optional<std::string> ReadPinFile(const std::string& path) {
+bool ReadPinFile(const std::string& path, SecretText& pin) {
   std::ifstream file(path);
   std::string line;
-  if (!file || !std::getline(file, line) || line.empty()) {
-    std::fprintf(stderr, "keysign: cannot read a PIN from %s\n", path.c_str());
-    return std::nullopt;
-  }
-  if (line.back() == '\r') line.pop_back();
-  return line;
+  const bool read = file && std::getline(file, line) && !line.empty();
+  if (read && line.back() == '\r') line.pop_back();
+  pin.Adopt(std::move(line));
+  if (!read) std::fprintf(stderr, "keysign: cannot read a PIN from %s\n", path.c_str());
+  return read;
+}
+
+std::string OpensslDerOfBlob(const std::string& blob) {
+  if (blob.size() != 128) return std::string();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(blob.data());
+  platform::EcdsaSigPtr sig(ECDSA_SIG_new());
+  platform::BnPtr r(BN_bin2bn(bytes + 32, 32, nullptr)), s(BN_bin2bn(bytes + 96, 32, nullptr));
+  if (!sig || !r || !s || ECDSA_SIG_set0(sig.get(), r.get(), s.get()) != 1) return std::string();
+  r.release();
+  s.release();
+  const int n = i2d_ECDSA_SIG(sig.get(), nullptr);
+  if (n <= 0) return std::string();
+  std::string der(static_cast<size_t>(n), '\0');
+  auto* p = reinterpret_cast<unsigned char*>(der.data());
+  return i2d_ECDSA_SIG(sig.get(), &p) == n ? der : std::string();
 }
 
 bool OpensslVerifiesSm2(const std::string& certB64, const std::string& data, const std::string& derSignature) {
-  CBase64Coder coder;
-  coder.Decode(certB64.c_str());
-  const unsigned char* p = coder.DecodedData();
-  std::unique_ptr<X509, decltype(&X509_free)> cert(d2i_X509(nullptr, &p, coder.DecodedLength()), X509_free);
+  platform::X509Ptr cert = CertificateOfDer(frame::FromBase64(certB64.c_str()));
   if (!cert) return false;
   EVP_PKEY* key = X509_get0_pubkey(cert.get());
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  platform::MdCtxPtr ctx(EVP_MD_CTX_new());
   EVP_PKEY_CTX* pctx = nullptr;
-  static const char kId[] = "1234567812345678";
   return key && ctx && EVP_DigestVerifyInit(ctx.get(), &pctx, EVP_sm3(), nullptr, key) == 1 &&
-         EVP_PKEY_CTX_set1_id(pctx, kId, 16) == 1 &&
+         EVP_PKEY_CTX_set1_id(pctx, gm::kSm2DefaultUserId, gm::kSm2DefaultUserIdLength) == 1 &&
          EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(derSignature.data()), derSignature.size(),
                           reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1;
 }

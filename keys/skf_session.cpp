@@ -1,0 +1,21 @@
+#include "keys/skf_session.h"
+
+void SkfSession::CloseHandles() {
+  container.reset();
+  application.reset();
+  device.reset();
+}
+
+void SkfSession::Take(SkfPlace& at) {
+  CloseHandles();
+  device = std::move(at.device);
+  application = std::move(at.application);
+  container = std::move(at.container);
+}
+
+void SkfSession::Close() {
+  if (!loaded()) return;
+  CloseHandles();
+  library.Free();
+  prvKeyDecryptName.clear();
+}

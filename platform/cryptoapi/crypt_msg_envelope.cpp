@@ -1,0 +1,76 @@
+// CryptEncryptMessage, CryptDecryptMessage, CryptSignAndEncryptMessage and
+// CryptDecryptAndVerifyMessageSignature.
+#include "platform/cryptoapi/crypt_msg_parts.h"
+
+namespace {
+
+using platform::Bytes;
+
+// The envelope of content, or only its size when no buffer is given.
+BOOL Envelope(const platform::EnvelopeTarget& target, std::span<const uint8_t> content, BYTE* out, DWORD* pcbOut) {
+  if (!out) {
+    auto size = platform::EnvelopedDataSize(target.recipient.get(), target.cipherOid, content.size());
+    return size ? platform::DeliverSize(*size, pcbOut) : FALSE;
+  }
+  platform::Pkcs7Ptr p7 = platform::BuildEnvelopedData(target.recipient.get(), target.cipherOid, content);
+  return p7 ? platform::DeliverPkcs7(p7.get(), out, pcbOut) : FALSE;
+}
+
+}  // namespace
+
+BOOL CryptEncryptMessage(CRYPT_ENCRYPT_MESSAGE_PARA* pEncryptPara, DWORD cRecipientCert,
+                         PCCERT_CONTEXT rgpRecipientCert[], const BYTE* pbToBeEncrypted, DWORD cbToBeEncrypted,
+                         BYTE* pbEncryptedBlob, DWORD* pcbEncryptedBlob) {
+  auto target = platform::TargetOfPara(pEncryptPara, cRecipientCert, rgpRecipientCert);
+  if (!target || !pcbEncryptedBlob || (!pbToBeEncrypted && cbToBeEncrypted != 0)) return FALSE;
+  return Envelope(*target, {pbToBeEncrypted, cbToBeEncrypted}, pbEncryptedBlob, pcbEncryptedBlob);
+}
+
+BOOL CryptDecryptMessage(CRYPT_DECRYPT_MESSAGE_PARA* pDecryptPara, const BYTE* pbEncryptedBlob,
+                         DWORD cbEncryptedBlob, BYTE* pbDecrypted, DWORD* pcbDecrypted, PCCERT_CONTEXT* ppXchgCert) {
+  if (ppXchgCert) *ppXchgCert = nullptr;
+  if (!pbEncryptedBlob || !pcbDecrypted) return FALSE;
+  const DWORD room = *pcbDecrypted;
+  const std::span<const uint8_t> message(pbEncryptedBlob, cbEncryptedBlob);
+  auto bound = platform::OpenWithPara(pDecryptPara, message, {});
+  if (!bound || !platform::DeliverSize(*bound, pcbDecrypted)) return FALSE;
+  if (!pbDecrypted) return TRUE;
+  if (room < *bound) return FALSE;
+  // Decrypted straight into the caller's buffer.
+  auto n = platform::OpenWithPara(pDecryptPara, message, {pbDecrypted, room});
+  if (!n) return FALSE;
+  *pcbDecrypted = static_cast<DWORD>(*n);
+  return TRUE;
+}
+
+BOOL CryptSignAndEncryptMessage(CRYPT_SIGN_MESSAGE_PARA* pSignPara, CRYPT_ENCRYPT_MESSAGE_PARA* pEncryptPara,
+                                DWORD cRecipientCert, PCCERT_CONTEXT rgpRecipientCert[],
+                                const BYTE* pbToBeSignedAndEncrypted, DWORD cbToBeSignedAndEncrypted,
+                                BYTE* pbSignedAndEncryptedBlob, DWORD* pcbSignedAndEncryptedBlob) {
+  auto target = platform::TargetOfPara(pEncryptPara, cRecipientCert, rgpRecipientCert);
+  if (!target || !pcbSignedAndEncryptedBlob || (!pbToBeSignedAndEncrypted && cbToBeSignedAndEncrypted != 0)) {
+    return FALSE;
+  }
+  auto signedDer = platform::SignWithPara(pSignPara, {pbToBeSignedAndEncrypted, cbToBeSignedAndEncrypted}, false);
+  if (!signedDer) return FALSE;
+  return Envelope(*target, *signedDer, pbSignedAndEncryptedBlob, pcbSignedAndEncryptedBlob);
+}
+
+BOOL CryptDecryptAndVerifyMessageSignature(CRYPT_DECRYPT_MESSAGE_PARA* pDecryptPara,
+                                           CRYPT_VERIFY_MESSAGE_PARA* pVerifyPara, DWORD dwSignerIndex,
+                                           const BYTE* pbEncryptedBlob, DWORD cbEncryptedBlob, BYTE* pbDecrypted,
+                                           DWORD* pcbDecrypted, PCCERT_CONTEXT* ppXchgCert,
+                                           PCCERT_CONTEXT* ppSignerCert) {
+  if (ppXchgCert) *ppXchgCert = nullptr;
+  if (ppSignerCert) *ppSignerCert = nullptr;
+  if (!pbEncryptedBlob || !pcbDecrypted) return FALSE;
+  const std::span<const uint8_t> message(pbEncryptedBlob, cbEncryptedBlob);
+  auto bound = platform::OpenWithPara(pDecryptPara, message, {});
+  if (!bound) return FALSE;
+  if (!pbDecrypted) return platform::DeliverSize(*bound, pcbDecrypted);
+  Bytes inner(*bound);
+  auto n = platform::OpenWithPara(pDecryptPara, message, inner);
+  if (!n) return FALSE;
+  return CryptVerifyMessageSignature(pVerifyPara, dwSignerIndex, inner.data(), static_cast<DWORD>(*n), pbDecrypted,
+                                     pcbDecrypted, ppSignerCert);
+}

@@ -1,0 +1,184 @@
+#include "platform/openssl/pkcs7_enveloped.h"
+
+#include <openssl/objects.h>
+#include <openssl/rand.h>
+#include <openssl/rsa.h>
+
+#include <climits>
+#include <string>
+
+#include "platform/openssl/der_helpers.h"
+#include "platform/openssl/legacy_lib_ctx.h"
+#include "platform/openssl/rsa_pkcs1.h"
+
+namespace platform {
+namespace {
+
+// DES-CBC or triple-DES-CBC by its OID, from a library context that has the
+// legacy provider.
+CipherPtr FetchCipher(std::string_view oid) {
+  static const LegacyLibCtx library;
+  if (!library.get()) return nullptr;
+  const char* name = oid == kDesCbcOid ? "DES-CBC" : oid == kDes3CbcOid ? "DES-EDE3-CBC" : nullptr;
+  return CipherPtr(name ? EVP_CIPHER_fetch(library.get(), name, nullptr) : nullptr);
+}
+
+size_t PaddedSize(const EVP_CIPHER* cipher, size_t n) {
+  const size_t block = static_cast<size_t>(EVP_CIPHER_get_block_size(cipher));
+  return (n / block + 1) * block;
+}
+
+// CBC with PKCS #5 padding into out, which has room for the padded size;
+// the number of bytes written.
+std::optional<size_t> RunCipher(const EVP_CIPHER* cipher, const Bytes& key, const uint8_t* iv,
+                                std::span<const uint8_t> in, bool encrypt, uint8_t* out) {
+  if (in.size() > static_cast<size_t>(INT_MAX) - 16) return std::nullopt;
+  CipherCtxPtr ctx(EVP_CIPHER_CTX_new());
+  int n = 0, tail = 0;
+  if (!ctx || EVP_CipherInit_ex2(ctx.get(), cipher, key.data(), iv, encrypt ? 1 : 0, nullptr) != 1 ||
+      EVP_CipherUpdate(ctx.get(), out, &n, in.data(), static_cast<int>(in.size())) != 1 ||
+      EVP_CipherFinal_ex(ctx.get(), out + n, &tail) != 1) {
+    return std::nullopt;
+  }
+  return static_cast<size_t>(n + tail);
+}
+
+std::optional<Bytes> RsaKeyTransport(EVP_PKEY* key, std::span<const uint8_t> in, bool encrypt) {
+  if (!IsRsaKey(key)) return std::nullopt;
+  PkeyCtxPtr ctx(EVP_PKEY_CTX_new(key, nullptr));
+  if (!ctx || (encrypt ? EVP_PKEY_encrypt_init(ctx.get()) : EVP_PKEY_decrypt_init(ctx.get())) != 1 ||
+      EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1) {
+    return std::nullopt;
+  }
+  auto run = encrypt ? EVP_PKEY_encrypt : EVP_PKEY_decrypt;
+  size_t len = 0;
+  if (run(ctx.get(), nullptr, &len, in.data(), in.size()) != 1) return std::nullopt;
+  Bytes out(len);
+  if (run(ctx.get(), out.data(), &len, in.data(), in.size()) != 1) return std::nullopt;
+  out.resize(len);
+  return out;
+}
+
+// An octet string that takes over n bytes of OPENSSL_malloc memory.
+Asn1OctetPtr OwningOctetString(uint8_t* data, size_t n) {
+  Asn1OctetPtr s(ASN1_OCTET_STRING_new());
+  if (!s) {
+    OPENSSL_free(data);
+    return nullptr;
+  }
+  ASN1_STRING_set0(s.get(), data, static_cast<int>(n));
+  return s;
+}
+
+bool SetContentAlgorithm(X509_ALGOR* alg, std::string_view oid, const Bytes& iv) {
+  ASN1_OBJECT* obj = OBJ_txt2obj(std::string(oid).c_str(), 1);
+  ASN1_OCTET_STRING* ivString = ASN1_OCTET_STRING_new();
+  if (obj && ivString && ASN1_OCTET_STRING_set(ivString, iv.data(), static_cast<int>(iv.size())) == 1 &&
+      X509_ALGOR_set0(alg, obj, V_ASN1_OCTET_STRING, ivString) == 1) {
+    return true;
+  }
+  ASN1_OBJECT_free(obj);
+  ASN1_OCTET_STRING_free(ivString);
+  return false;
+}
+
+// The EnvelopedData of one recipient from its parts.
+Pkcs7Ptr Assemble(X509* recipient, std::string_view cipherOid, const Bytes& iv, const Bytes& wrappedKey,
+                  Asn1OctetPtr encrypted) {
+  Pkcs7Ptr p7(PKCS7_new());
+  if (!encrypted || !p7 || PKCS7_set_type(p7.get(), NID_pkcs7_enveloped) != 1) return nullptr;
+  PKCS7_RECIP_INFO* ri = PKCS7_RECIP_INFO_new();
+  if (!ri) return nullptr;
+  if (PKCS7_RECIP_INFO_set(ri, recipient) != 1 ||
+      ASN1_STRING_set(ri->enc_key, wrappedKey.data(), static_cast<int>(wrappedKey.size())) != 1 ||
+      PKCS7_add_recipient_info(p7.get(), ri) != 1) {
+    PKCS7_RECIP_INFO_free(ri);
+    return nullptr;
+  }
+  PKCS7_ENC_CONTENT* ec = p7->d.enveloped->enc_data;
+  ec->enc_data = encrypted.release();
+  if (!SetContentAlgorithm(ec->algorithm, cipherOid, iv)) return nullptr;
+  return p7;
+}
+
+}  // namespace
+
+bool IsEnvelopeCipher(std::string_view oid) { return oid == kDesCbcOid || oid == kDes3CbcOid; }
+
+Pkcs7Ptr BuildEnvelopedData(X509* recipient, std::string_view cipherOid, std::span<const uint8_t> content) {
+  CipherPtr cipher = FetchCipher(cipherOid);
+  if (!cipher || !IsRsaKey(X509_get0_pubkey(recipient)) || content.size() > static_cast<size_t>(INT_MAX) - 16) {
+    return nullptr;
+  }
+  CipherCtxPtr keyCtx(EVP_CIPHER_CTX_new());
+  Bytes key(static_cast<size_t>(EVP_CIPHER_get_key_length(cipher.get())));
+  Bytes iv(static_cast<size_t>(EVP_CIPHER_get_iv_length(cipher.get())));
+  if (!keyCtx || EVP_CipherInit_ex2(keyCtx.get(), cipher.get(), nullptr, nullptr, 1, nullptr) != 1 ||
+      EVP_CIPHER_CTX_rand_key(keyCtx.get(), key.data()) != 1 || RAND_bytes(iv.data(), static_cast<int>(iv.size())) != 1) {
+    return nullptr;
+  }
+  auto* buffer = static_cast<uint8_t*>(OPENSSL_malloc(PaddedSize(cipher.get(), content.size())));
+  if (!buffer) return nullptr;
+  auto n = RunCipher(cipher.get(), key, iv.data(), content, true, buffer);
+  Asn1OctetPtr encrypted = OwningOctetString(buffer, n.value_or(0));
+  auto wrappedKey = n ? RsaKeyTransport(X509_get0_pubkey(recipient), key, true) : std::nullopt;
+  OPENSSL_cleanse(key.data(), key.size());
+  if (!wrappedKey) return nullptr;
+  return Assemble(recipient, cipherOid, iv, *wrappedKey, std::move(encrypted));
+}
+
+std::optional<size_t> EnvelopedDataSize(X509* recipient, std::string_view cipherOid, size_t contentLength) {
+  CipherPtr cipher = FetchCipher(cipherOid);
+  EVP_PKEY* key = X509_get0_pubkey(recipient);
+  if (!cipher || !IsRsaKey(key) || contentLength > static_cast<size_t>(INT_MAX) - 16) return std::nullopt;
+  // Untouched zero pages stand in for the ciphertext: only lengths are encoded.
+  const size_t n = PaddedSize(cipher.get(), contentLength);
+  Pkcs7Ptr p7 = Assemble(recipient, cipherOid, Bytes(static_cast<size_t>(EVP_CIPHER_get_iv_length(cipher.get()))),
+                         Bytes(static_cast<size_t>(EVP_PKEY_get_size(key))),
+                         OwningOctetString(static_cast<uint8_t*>(OPENSSL_zalloc(n)), n));
+  const int len = p7 ? i2d_PKCS7(p7.get(), nullptr) : 0;
+  if (len <= 0) return std::nullopt;
+  return static_cast<size_t>(len);
+}
+
+std::optional<size_t> OpenEnvelopedData(std::span<const uint8_t> message, const RecipientKeyFinder& findKey,
+                                        std::span<uint8_t> out) {
+  if (message.empty() || message.size() > static_cast<size_t>(LONG_MAX)) return std::nullopt;
+  const unsigned char* p = message.data();
+  Pkcs7Ptr p7(d2i_PKCS7(nullptr, &p, static_cast<long>(message.size())));
+  if (!p7 || !PKCS7_type_is_enveloped(p7.get()) || !p7->d.enveloped) return std::nullopt;
+  PKCS7_ENVELOPE* env = p7->d.enveloped;
+  PKCS7_ENC_CONTENT* ec = env->enc_data;
+  if (!ec || !ec->enc_data || !ec->algorithm) return std::nullopt;
+
+  auto oid = OidText(ec->algorithm->algorithm);
+  CipherPtr cipher = oid ? FetchCipher(*oid) : nullptr;
+  const ASN1_TYPE* param = ec->algorithm->parameter;
+  if (!cipher || !param || param->type != V_ASN1_OCTET_STRING ||
+      param->value.octet_string->length != EVP_CIPHER_get_iv_length(cipher.get())) {
+    return std::nullopt;
+  }
+  const std::span<const uint8_t> encrypted(ec->enc_data->data, static_cast<size_t>(ec->enc_data->length));
+  const size_t bound = encrypted.size() + static_cast<size_t>(EVP_CIPHER_get_block_size(cipher.get()));
+
+  for (int i = 0; i < sk_PKCS7_RECIP_INFO_num(env->recipientinfo); ++i) {
+    PKCS7_RECIP_INFO* ri = sk_PKCS7_RECIP_INFO_value(env->recipientinfo, i);
+    EVP_PKEY* key = findKey(ri->issuer_and_serial->issuer, ri->issuer_and_serial->serial);
+    if (!key) continue;
+    auto contentKey = RsaKeyTransport(key, {ri->enc_key->data, static_cast<size_t>(ri->enc_key->length)}, false);
+    if (!contentKey || contentKey->size() != static_cast<size_t>(EVP_CIPHER_get_key_length(cipher.get()))) {
+      return std::nullopt;
+    }
+    std::optional<size_t> result = bound;
+    if (out.data()) {
+      result = out.size() >= bound ? RunCipher(cipher.get(), *contentKey, param->value.octet_string->data, encrypted,
+                                               false, out.data())
+                                   : std::nullopt;
+    }
+    OPENSSL_cleanse(contentKey->data(), contentKey->size());
+    return result;
+  }
+  return std::nullopt;
+}
+
+}  // namespace platform

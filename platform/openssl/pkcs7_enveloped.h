@@ -1,0 +1,43 @@
+// PKCS #7 EnvelopedData for RSA recipients with a DES-CBC or triple-DES-CBC
+// content key made here, and its opening.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "platform/openssl/ossl_ptr.h"
+
+namespace platform {
+
+using Bytes = std::vector<uint8_t>;
+
+inline constexpr char kDesCbcOid[] = "1.3.14.3.2.7";
+inline constexpr char kDes3CbcOid[] = "1.2.840.113549.3.7";
+
+// True for the content ciphers BuildEnvelopedData takes.
+bool IsEnvelopeCipher(std::string_view oid);
+
+// The ContentInfo of one recipient's envelope; nullptr for another cipher,
+// a recipient key that is not RSA, or a failure.
+Pkcs7Ptr BuildEnvelopedData(X509* recipient, std::string_view cipherOid, std::span<const uint8_t> content);
+
+// The exact size of what BuildEnvelopedData makes of contentLength bytes,
+// found without encrypting anything.
+std::optional<size_t> EnvelopedDataSize(X509* recipient, std::string_view cipherOid, size_t contentLength);
+
+// The private key of a recipient named by issuer and serial number, or
+// nullptr when there is none (the caller keeps ownership of the key).
+using RecipientKeyFinder = std::function<EVP_PKEY*(X509_NAME* issuer, ASN1_INTEGER* serial)>;
+
+// Opens the envelope with the key of the first recipient the finder knows
+// and decrypts straight into out, which must hold at least the bound; the
+// size of the content.  With no out the content key is only unwrapped and
+// checked, and the result is the bound: an upper limit of the content size.
+std::optional<size_t> OpenEnvelopedData(std::span<const uint8_t> message, const RecipientKeyFinder& findKey,
+                                        std::span<uint8_t> out);
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+// PKCS #7 SignedData with one RSA signer and no authenticated attributes,
+// and the verification of such messages (attributes allowed there).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "platform/openssl/digest.h"
+#include "platform/win32/types.h"
+
+namespace platform {
+
+using Bytes = std::vector<uint8_t>;
+
+struct SignRequest {
+  EVP_PKEY* key;  // the signer's private key
+  X509* cert;     // the signer's certificate
+  std::span<X509* const> messageCerts;  // the certificates placed in the message
+  HashKind hash;
+  std::span<const uint8_t> content;
+  bool detached;
+};
+
+// DER of the ContentInfo; nullopt when signing or encoding fails.
+std::optional<Bytes> BuildSignedData(const SignRequest& request);
+
+struct VerifiedSignedData {
+  Bytes content;     // the message's content, or empty for a detached check
+  Bytes signerCert;  // DER of the signer's certificate
+};
+
+// Checks the signature of signer `signerIndex`, whose certificate must be
+// in the message.  detached: the content checked instead of the message's.
+std::optional<VerifiedSignedData> VerifySignedData(std::span<const uint8_t> message, DWORD signerIndex,
+                                                   const std::span<const uint8_t>* detached);
+
+}  // namespace platform

@@ -1,0 +1,11 @@
+#include "platform/win32/win_error.h"
+
+namespace platform {
+namespace {
+thread_local DWORD t_lastError = 0;
+}  // namespace
+
+DWORD GetLastError() { return t_lastError; }
+void SetLastError(DWORD code) { t_lastError = code; }
+
+}  // namespace platform
