@@ -1,8 +1,8 @@
 // Files of the file-form exports: inputs opened for update ("r+b") or
-// read-only ("rb") with 64-bit sizes and every read checked, outputs opened "w+b" with every
-// write checked.  Failures are the codes of the exports: err::kOpenFile for a
-// file that does not open or a short read or write, err::kEmptyFile for a buffer
-// that cannot be had.
+// read-only ("rb") with 64-bit sizes and every read checked, outputs opened
+// "w+b" with every write checked.  Failures are the codes of the exports:
+// err::kOpenFile for a file that does not open or a short read or write,
+// err::kEmptyFile for a buffer that cannot be had.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +22,9 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
-  int OpenInput(const std::string& path);   // "r+b"
+  int OpenInput(const std::string& path);     // "r+b"
   int OpenReadOnly(const std::string& path);  // "rb"
-  int OpenOutput(const std::string& path);  // "w+b"
+  int OpenOutput(const std::string& path);    // "w+b"
   // 0 when closed cleanly (everything written reached the file).
   int Close();
 

@@ -8,6 +8,7 @@
 #include "devices/hskey/hs_crypto.h"
 #include "devices/hskey/hs_store.h"
 #include "keys/abi/hs_api.h"
+#include "platform/os/file_lock.h"
 
 namespace hsstub {
 namespace {
@@ -220,6 +221,8 @@ int HSGetSerial(HSDEVICE handle, BYTE* serial) {
 int HSVerifyUserPin(HSDEVICE handle, const char* pin, int* retries) {
   return WithDevice(handle, [&](Device& device) {
     if (!pin) return hs::kBadArgument;
+    platform::FileLock lock(LockPath());
+    if (!lock.held()) return hs::kStorage;
     auto config = LoadReader(device.dir);
     if (!config) return hs::kStorage;
     if (config->retries <= 0) {

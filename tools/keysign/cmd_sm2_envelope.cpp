@@ -81,13 +81,13 @@ Bytes FileHead(const std::string& path) {
 // envelope or a recipient that cannot be told is left for the opening to
 // report.  0, or the exit code.
 int VerifyRecipientPin(const std::string& pinFile, const Bytes& envelopeDer) {
-  const auto pin = ReadPinFile(pinFile);
-  if (!pin) return 1;
+  SecretText pin;
+  if (!ReadPinFile(pinFile, pin)) return 1;
   const auto serial = RecipientSerial(envelopeDer);
   CertRecord rec{};
   SetCertChooseType(1);
   if (!serial || SetCertEx("EC", "", serial->c_str(), "", "", "", "", &rec) != 0) return 0;
-  if (SM2SignInitForPIN(pin->c_str(), "", &rec) != 0) return ReportLastError("verifying the PIN");
+  if (SM2SignInitForPIN(pin.c_str(), "", &rec) != 0) return ReportLastError("verifying the PIN");
   return 0;
 }
 
