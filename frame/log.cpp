@@ -1,10 +1,14 @@
 #include "frame/log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <new>
 
+#include "platform/os/file_bytes.h"
 #include "platform/win32/time.h"
 
 namespace {
@@ -50,11 +54,11 @@ void LogAppendDaily(bool ok, const std::string& func, const std::string& message
     if (c == '\n') line += '\r';
     line += c;
   }
-  std::FILE* file = std::fopen(name.c_str(), "ab");
-  if (!file) return;
-  std::fwrite(line.data(), 1, line.size(), file);
-  std::fflush(file);
-  std::fclose(file);
+  // The lines hold signed text and names: a new file is the user's alone.
+  const int fd = open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  platform::WriteAll(fd, line.data(), line.size());
+  close(fd);
 }
 
 }  // namespace

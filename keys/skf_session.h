@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "frame/secret_text.h"
+#include "platform/os/secret_text.h"
 #include "keys/skf_library.h"
 #include "keys/skf_walk.h"
 #include "platform/win32/CString.h"

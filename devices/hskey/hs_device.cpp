@@ -9,6 +9,7 @@
 #include "devices/hskey/hs_provision.h"
 #include "devices/hskey/hs_store.h"
 #include "keys/abi/hs_api.h"
+#include "platform/os/file_lock.h"
 
 namespace hsstub {
 namespace {
@@ -225,6 +226,8 @@ int HSGetSerial(HSDEVICE handle, BYTE* serial) {
 int HSVerifyUserPin(HSDEVICE handle, const char* pin, int* retries) {
   return WithDevice(handle, [&](Device& device) {
     if (!pin) return hs::kBadArgument;
+    platform::FileLock lock(LockPath());
+    if (!lock.held()) return hs::kStorage;
     auto config = LoadReader(device.dir);
     if (!config) return hs::kStorage;
     if (config->retries <= 0) {

@@ -5,6 +5,7 @@
 #include "devices/hskey/hs_crypto.h"
 #include "devices/hskey/hs_store.h"
 #include "platform/os/file_bytes.h"
+#include "platform/os/file_lock.h"
 
 using namespace hsstub;
 
@@ -15,10 +16,12 @@ std::optional<Bytes> Part(const BYTE* data, int length) {
   return Bytes(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
 }
 
+// Runs a change of the state under the lock; no exception leaves it.
 template <typename Body>
 int Guarded(Body&& body) {
   try {
-    return body();
+    platform::FileLock lock(LockPath());
+    return lock.held() ? body() : hs::kStorage;
   } catch (...) {
     return hs::kStorage;
   }

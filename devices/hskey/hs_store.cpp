@@ -13,10 +13,12 @@ namespace fs = std::filesystem;
 bool ValidName(const char* name) {
   if (!name || !*name) return false;
   const std::string text = name;
-  if (text.size() > 255 || text == "." || text == "..") return false;
+  if (text.size() > 255 || text[0] == '.') return false;
   return std::none_of(text.begin(), text.end(),
                       [](char c) { return c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20; });
 }
+
+std::string LockPath() { return platform::KeysignHome() + "/hs/.lock"; }
 
 std::string ReaderDir(const std::string& reader) { return platform::KeysignHome() + "/hs/" + reader; }
 

@@ -1,5 +1,6 @@
 // State of the stand-in HaiTai keys under $KEYSIGN_HOME/hs/:
 //
+//   .lock                           taken around every change
 //   <reader>/reader.conf            state, PIN hash and retry counter
 //   <reader>/dsn, serial, file40    DSN text, 8-byte serial, device file 0x40
 //   <reader>/containers/<name>/     flags, key.pem (PKCS#8, encrypted under
@@ -19,8 +20,11 @@ struct ReaderConfig {
   std::string pinHash;  // see PinHashText
 };
 
-// A reader or container name usable as one folder name.
+// A reader or container name usable as one folder name (no leading ".").
 bool ValidName(const char* name);
+
+// The lock file that every read-modify-write of the state holds.
+std::string LockPath();
 
 std::string ReaderDir(const std::string& reader);
 std::string ContainerDir(const std::string& readerDir, const std::string& container);

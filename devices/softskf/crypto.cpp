@@ -4,6 +4,7 @@
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/ec.h>
+#include <openssl/kdf.h>
 #include <openssl/param_build.h>
 #include <openssl/rand.h>
 #include <openssl/x509.h>
@@ -17,6 +18,8 @@ using platform::BnPtr;
 using platform::CipherCtxPtr;
 using platform::EcdsaSigPtr;
 using platform::EcGroupPtr;
+using platform::KdfCtxPtr;
+using platform::KdfPtr;
 using platform::MdCtxPtr;
 using platform::ParamBldPtr;
 using platform::ParamPtr;
@@ -325,7 +328,8 @@ Bytes CurveTerms() {
 }  // namespace
 
 Bytes Sm2Z(const Bytes& xy, const uint8_t* id, size_t idLength) {
-  static const Bytes terms = CurveTerms();
+  // Never destroyed: the token may be called while the process exits.
+  static const Bytes& terms = *new Bytes(CurveTerms());
   if (terms.empty() || xy.size() != 64 || idLength > 8191) return {};
   const uint16_t bits = static_cast<uint16_t>(idLength * 8);
   const uint8_t entl[2] = {static_cast<uint8_t>(bits >> 8), static_cast<uint8_t>(bits)};
@@ -341,14 +345,44 @@ Bytes Sm2Z(const Bytes& xy, const uint8_t* id, size_t idLength) {
   return z;
 }
 
-Secret DerivePinKeys(const std::string& pin, const Bytes& salt, uint32_t iterations) {
+// scrypt's cost: N = 2^15, r = 8, p = 1 take 32 MiB and about 0.12 s a guess
+// on a current core, what an attacker pays for each offline guess too.
+constexpr uint64_t kScryptN = uint64_t{1} << 15;
+constexpr uint32_t kScryptR = 8;
+constexpr uint32_t kScryptP = 1;
+constexpr uint64_t kScryptMaxMemory = uint64_t{64} << 20;
+
+Secret DerivePinKeys(std::string_view pin, const Bytes& salt) {
+  KdfPtr kdf(EVP_KDF_fetch(nullptr, "SCRYPT", nullptr));
+  KdfCtxPtr ctx(kdf ? EVP_KDF_CTX_new(kdf.get()) : nullptr);
+  if (!ctx || salt.empty()) return Secret();
+  uint64_t n = kScryptN, maxMemory = kScryptMaxMemory;
+  uint32_t r = kScryptR, p = kScryptP;
+  const OSSL_PARAM params[] = {
+      OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_PASSWORD, const_cast<char*>(pin.data()), pin.size()),
+      OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, const_cast<uint8_t*>(salt.data()), salt.size()),
+      OSSL_PARAM_construct_uint64(OSSL_KDF_PARAM_SCRYPT_N, &n),
+      OSSL_PARAM_construct_uint32(OSSL_KDF_PARAM_SCRYPT_R, &r),
+      OSSL_PARAM_construct_uint32(OSSL_KDF_PARAM_SCRYPT_P, &p),
+      OSSL_PARAM_construct_uint64(OSSL_KDF_PARAM_SCRYPT_MAXMEM, &maxMemory),
+      OSSL_PARAM_construct_end()};
   Bytes out(64);
-  if (iterations == 0 || iterations > INT32_MAX ||
-      PKCS5_PBKDF2_HMAC(pin.data(), static_cast<int>(pin.size()), salt.data(), static_cast<int>(salt.size()),
-                        static_cast<int>(iterations), EVP_sha256(), 64, out.data()) != 1) {
+  if (EVP_KDF_derive(ctx.get(), out.data(), out.size(), params) != 1) {
+    OPENSSL_cleanse(out.data(), out.size());
     return Secret();
   }
   return Secret(std::move(out));
+}
+
+Bytes Mac(const Bytes& key, const std::string& text) {
+  Bytes out(32);
+  size_t n = 0;
+  if (!EVP_Q_mac(nullptr, "HMAC", nullptr, "SHA256", nullptr, key.data(), key.size(),
+                 reinterpret_cast<const uint8_t*>(text.data()), text.size(), out.data(), out.size(), &n) ||
+      n != out.size()) {
+    return {};
+  }
+  return out;
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "devices/softskf/store.h"
 #include "keys/abi/skf_types.h"
@@ -64,9 +65,13 @@ std::optional<Secret> Sm2Decrypt(EVP_PKEY* key, const ECCCIPHERBLOB* blob, size_
 // Z = SM3(ENTL || ID || a || b || xG || yG || xA || yA) of GM/T 0003.
 Bytes Sm2Z(const Bytes& xy, const uint8_t* id, size_t idLength);
 
-// PBKDF2-HMAC-SHA256 of a PIN: 64 bytes, the first half a verifier, the
-// second half the key that wraps the token key.
-Secret DerivePinKeys(const std::string& pin, const Bytes& salt, uint32_t iterations);
+// scrypt of a PIN with the token's fixed cost (32 MiB of memory and about
+// 0.1 s a guess): 64 bytes, the first half a verifier, the second half the
+// key that wraps the token key.  Empty when it cannot be computed.
+Secret DerivePinKeys(std::string_view pin, const Bytes& salt);
+
+// HMAC-SHA256 of a text; empty on failure.
+Bytes Mac(const Bytes& key, const std::string& text);
 
 // AES-256-GCM: nonce || ciphertext || tag, bound to a context text.
 Bytes Seal(const Bytes& key, const Bytes& plain, const std::string& context);

@@ -46,10 +46,11 @@ SOFTSKF_EXPORT ULONG SKF_EnumApplication(DEVHANDLE hDev, LPSTR szAppName, ULONG*
 SOFTSKF_EXPORT ULONG SKF_CreateApplication(DEVHANDLE hDev, LPSTR szAppName, LPSTR szAdminPin,
                                            ULONG dwAdminPinRetryCount, LPSTR szUserPin, ULONG dwUserPinRetryCount,
                                            ULONG dwCreateFileRights, HAPPLICATION* phApplication) {
-  return RunExport("SKF_CreateApplication", [&]() -> ULONG {
+  return RunChange("SKF_CreateApplication", [&]() -> ULONG {
     auto device = Find<Device>(hDev);
     if (!device) return SAR_INVALIDHANDLEERR;
-    std::string name, adminPin, userPin;
+    std::string name;
+    std::string_view adminPin, userPin;
     if (!ArgText(szAppName, name) || !ArgText(szAdminPin, adminPin) || !ArgText(szUserPin, userPin) ||
         !phApplication) {
       return SAR_INVALIDPARAMERR;
@@ -64,7 +65,8 @@ SOFTSKF_EXPORT ULONG SKF_CreateApplication(DEVHANDLE hDev, LPSTR szAppName, LPST
     ULONG rv = InitPins(record, adminPin, dwAdminPinRetryCount, userPin, dwUserPinRetryCount);
     if (rv != SAR_OK) return rv;
     record.SetNumber("createFileRights", dwCreateFileRights);
-    if (!platform::MakePrivateDirs(ContainersDir(*app)) || !platform::MakePrivateDirs(FilesDir(*app)) || !record.Save(AppRecordPath(*app))) {
+    if (!platform::MakePrivateDirs(ContainersDir(*app)) || !platform::MakePrivateDirs(FilesDir(*app)) ||
+        !SaveAppRecord(*app, record)) {
       RemoveTree(app->dir);
       return SAR_WRITEFILEERR;
     }
@@ -96,10 +98,10 @@ SOFTSKF_EXPORT ULONG SKF_CloseApplication(HAPPLICATION hApplication) {
 }
 
 SOFTSKF_EXPORT ULONG SKF_VerifyPIN(HAPPLICATION hApplication, ULONG ulPINType, LPSTR szPIN, ULONG* pulRetryCount) {
-  return RunExport("SKF_VerifyPIN", [&]() -> ULONG {
+  return RunChange("SKF_VerifyPIN", [&]() -> ULONG {
     auto app = Find<Application>(hApplication);
     if (!app) return SAR_INVALIDHANDLEERR;
-    std::string pin;
+    std::string_view pin;
     if (!ArgText(szPIN, pin)) return SAR_INVALIDPARAMERR;
     return VerifyPin(*app, ulPINType, pin, pulRetryCount);
   });
@@ -107,10 +109,10 @@ SOFTSKF_EXPORT ULONG SKF_VerifyPIN(HAPPLICATION hApplication, ULONG ulPINType, L
 
 SOFTSKF_EXPORT ULONG SKF_ChangePIN(HAPPLICATION hApplication, ULONG ulPINType, LPSTR szOldPin, LPSTR szNewPin,
                                    ULONG* pulRetryCount) {
-  return RunExport("SKF_ChangePIN", [&]() -> ULONG {
+  return RunChange("SKF_ChangePIN", [&]() -> ULONG {
     auto app = Find<Application>(hApplication);
     if (!app) return SAR_INVALIDHANDLEERR;
-    std::string oldPin, newPin;
+    std::string_view oldPin, newPin;
     if (!ArgText(szOldPin, oldPin) || !ArgText(szNewPin, newPin)) return SAR_INVALIDPARAMERR;
     return ChangePin(*app, ulPINType, oldPin, newPin, pulRetryCount);
   });
@@ -128,16 +130,16 @@ SOFTSKF_EXPORT ULONG SKF_GetPINInfo(HAPPLICATION hApplication, ULONG ulPINType, 
 
 SOFTSKF_EXPORT ULONG SKF_CreateFile(HAPPLICATION hApplication, LPSTR szFileName, ULONG ulFileSize,
                                     ULONG ulReadRights, ULONG ulWriteRights) {
-  return RunExport("SKF_CreateFile", [&]() -> ULONG {
+  return RunChange("SKF_CreateFile", [&]() -> ULONG {
     auto app = Find<Application>(hApplication);
     if (!app) return SAR_INVALIDHANDLEERR;
     std::string name;
     if (!ArgText(szFileName, name)) return SAR_INVALIDPARAMERR;
     if (!ValidName(name, 31)) return SAR_NAMELENERR;
     if (IsDir(FileDir(*app, name))) return SAR_FILE_ALREADY_EXIST;
-    auto appRecord = Record::Load(AppRecordPath(*app));
-    if (!appRecord) return SAR_FILEERR;
-    if (!Allowed(*app, appRecord->Number("createFileRights"))) return SAR_USER_NOT_LOGGED_IN;
+    Record appRecord;
+    if (ULONG rv = LoadAppRecord(*app, appRecord); rv != SAR_OK) return rv;
+    if (!Allowed(*app, appRecord.Number("createFileRights"))) return SAR_USER_NOT_LOGGED_IN;
     if (ulFileSize > kMaxFileSize) return SAR_NO_ROOM;
     Record attr;
     attr.SetNumber("size", ulFileSize);
@@ -153,7 +155,7 @@ SOFTSKF_EXPORT ULONG SKF_CreateFile(HAPPLICATION hApplication, LPSTR szFileName,
 }
 
 SOFTSKF_EXPORT ULONG SKF_DeleteFile(HAPPLICATION hApplication, LPSTR szFileName) {
-  return RunExport("SKF_DeleteFile", [&]() -> ULONG {
+  return RunChange("SKF_DeleteFile", [&]() -> ULONG {
     auto app = Find<Application>(hApplication);
     if (!app) return SAR_INVALIDHANDLEERR;
     std::string name;
@@ -214,7 +216,7 @@ SOFTSKF_EXPORT ULONG SKF_ReadFile(HAPPLICATION hApplication, LPSTR szFileName, U
 
 SOFTSKF_EXPORT ULONG SKF_WriteFile(HAPPLICATION hApplication, LPSTR szFileName, ULONG ulOffset, BYTE* pbData,
                                    ULONG ulSize) {
-  return RunExport("SKF_WriteFile", [&]() -> ULONG {
+  return RunChange("SKF_WriteFile", [&]() -> ULONG {
     auto app = Find<Application>(hApplication);
     if (!app) return SAR_INVALIDHANDLEERR;
     std::string name;

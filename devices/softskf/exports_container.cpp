@@ -70,7 +70,7 @@ SOFTSKF_EXPORT ULONG SKF_EnumContainer(HAPPLICATION hApplication, LPSTR szContai
 }
 
 SOFTSKF_EXPORT ULONG SKF_CreateContainer(HAPPLICATION hApplication, LPSTR szContainerName, HCONTAINER* phContainer) {
-  return RunExport("SKF_CreateContainer", [&]() -> ULONG {
+  return RunChange("SKF_CreateContainer", [&]() -> ULONG {
     auto app = Find<Application>(hApplication);
     if (!app) return SAR_INVALIDHANDLEERR;
     if (!app->userLoggedIn) return SAR_USER_NOT_LOGGED_IN;
@@ -89,7 +89,7 @@ SOFTSKF_EXPORT ULONG SKF_CreateContainer(HAPPLICATION hApplication, LPSTR szCont
 }
 
 SOFTSKF_EXPORT ULONG SKF_DeleteContainer(HAPPLICATION hApplication, LPSTR szContainerName) {
-  return RunExport("SKF_DeleteContainer", [&]() -> ULONG {
+  return RunChange("SKF_DeleteContainer", [&]() -> ULONG {
     auto app = Find<Application>(hApplication);
     if (!app) return SAR_INVALIDHANDLEERR;
     if (!app->userLoggedIn) return SAR_USER_NOT_LOGGED_IN;
@@ -133,18 +133,18 @@ SOFTSKF_EXPORT ULONG SKF_GetContainerType(HCONTAINER hContainer, ULONG* pulConta
 }
 
 SOFTSKF_EXPORT ULONG SKF_GenECCKeyPair(HCONTAINER hContainer, ULONG ulAlgId, ECCPUBLICKEYBLOB* pBlob) {
-  return RunExport("SKF_GenECCKeyPair", [&]() -> ULONG {
+  return RunChange("SKF_GenECCKeyPair", [&]() -> ULONG {
     if (ulAlgId != SGD_SM2_1) return SAR_NOTSUPPORTYETERR;
     return GenerateEcc(hContainer, true, pBlob);
   });
 }
 
 SOFTSKF_EXPORT ULONG SoftSKF_GenECCEncryptionKeyPair(HCONTAINER hContainer, ECCPUBLICKEYBLOB* pBlob) {
-  return RunExport("SoftSKF_GenECCEncryptionKeyPair", [&] { return GenerateEcc(hContainer, false, pBlob); });
+  return RunChange("SoftSKF_GenECCEncryptionKeyPair", [&] { return GenerateEcc(hContainer, false, pBlob); });
 }
 
 SOFTSKF_EXPORT ULONG SKF_GenRSAKeyPair(HCONTAINER hContainer, ULONG ulBitsLen, RSAPUBLICKEYBLOB* pBlob) {
-  return RunExport("SKF_GenRSAKeyPair", [&]() -> ULONG {
+  return RunChange("SKF_GenRSAKeyPair", [&]() -> ULONG {
     std::shared_ptr<Container> container;
     ULONG rv = LoggedInContainer(hContainer, container);
     if (rv != SAR_OK) return rv;
@@ -166,7 +166,7 @@ SOFTSKF_EXPORT ULONG SKF_GenRSAKeyPair(HCONTAINER hContainer, ULONG ulBitsLen, R
 }
 
 SOFTSKF_EXPORT ULONG SKF_ImportCertificate(HCONTAINER hContainer, BOOL bSignFlag, BYTE* pbCert, ULONG ulCertLen) {
-  return RunExport("SKF_ImportCertificate", [&]() -> ULONG {
+  return RunChange("SKF_ImportCertificate", [&]() -> ULONG {
     std::shared_ptr<Container> container;
     ULONG rv = LoggedInContainer(hContainer, container);
     if (rv != SAR_OK) return rv;

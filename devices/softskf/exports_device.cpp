@@ -9,8 +9,6 @@ using namespace softskf;
 
 namespace {
 
-std::string DeviceRecordPath(const std::string& name) { return DeviceDir(name) + "/device.rec"; }
-
 bool DeviceExists(const std::string& name) {
   return ValidName(name) && Record::Load(DeviceRecordPath(name)).has_value();
 }
@@ -85,7 +83,7 @@ SOFTSKF_EXPORT ULONG SKF_GenRandom(DEVHANDLE hDev, BYTE* pbRandom, ULONG ulRando
 }
 
 SOFTSKF_EXPORT ULONG SoftSKF_InitDevice(LPSTR szName, LPSTR szSerial, LPSTR szLabel) {
-  return RunExport("SoftSKF_InitDevice", [&]() -> ULONG {
+  return RunChange("SoftSKF_InitDevice", [&]() -> ULONG {
     std::string name, serial, label;
     if (!ArgText(szName, name) || !ArgText(szSerial, serial) || !ArgText(szLabel, label)) return SAR_INVALIDPARAMERR;
     if (!ValidName(name) || serial.size() > 31 || label.size() > 31 ||
@@ -93,16 +91,22 @@ SOFTSKF_EXPORT ULONG SoftSKF_InitDevice(LPSTR szName, LPSTR szSerial, LPSTR szLa
       return SAR_NAMELENERR;
     }
     if (IsDir(DeviceDir(name))) return SAR_FILE_ALREADY_EXIST;
-    if (!platform::MakePrivateDirs(DeviceDir(name))) return SAR_WRITEFILEERR;
+    const Bytes integrityKey = RandomBytes(32);
+    if (integrityKey.empty()) return SAR_GENRANDERR;
     Record record;
     record.Set("serial", serial);
     record.Set("label", label);
-    return record.Save(DeviceRecordPath(name)) ? SAR_OK : SAR_WRITEFILEERR;
+    record.SetHex("integrity", integrityKey);
+    if (!platform::MakePrivateDirs(DeviceDir(name)) || !record.Save(DeviceRecordPath(name))) {
+      RemoveTree(DeviceDir(name));
+      return SAR_WRITEFILEERR;
+    }
+    return SAR_OK;
   });
 }
 
 SOFTSKF_EXPORT ULONG SoftSKF_DeleteDevice(LPSTR szName) {
-  return RunExport("SoftSKF_DeleteDevice", [&]() -> ULONG {
+  return RunChange("SoftSKF_DeleteDevice", [&]() -> ULONG {
     std::string name;
     if (!ArgText(szName, name) || !ValidName(name)) return SAR_INVALIDPARAMERR;
     if (!IsDir(DeviceDir(name))) return SAR_DEVICE_REMOVED;

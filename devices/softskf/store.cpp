@@ -40,9 +40,14 @@ std::optional<Record> Record::Load(const std::string& path) {
   return record;
 }
 
-bool Record::Save(const std::string& path) const {
+std::string Record::Serialized() const {
   std::string text;
   for (const auto& [key, value] : values_) text += key + "=" + value + "\n";
+  return text;
+}
+
+bool Record::Save(const std::string& path) const {
+  const std::string text = Serialized();
   return WriteBytes(path, Bytes(text.begin(), text.end()));
 }
 
@@ -72,6 +77,8 @@ Bytes Record::Hex(const std::string& key) const {
 
 void Record::Set(const std::string& key, const std::string& text) { values_[key] = text; }
 
+void Record::Erase(const std::string& key) { values_.erase(key); }
+
 void Record::SetNumber(const std::string& key, uint32_t value) { values_[key] = std::to_string(value); }
 
 void Record::SetHex(const std::string& key, const Bytes& bytes) {
@@ -90,6 +97,10 @@ bool ValidName(const std::string& name, size_t maxLength) {
 std::string TokensDir() { return platform::KeysignHome() + "/tokens"; }
 
 std::string DeviceDir(const std::string& device) { return TokensDir() + "/" + device; }
+
+std::string DeviceRecordPath(const std::string& device) { return DeviceDir(device) + "/device.rec"; }
+
+std::string TokenLockPath() { return TokensDir() + "/.lock"; }
 
 bool IsDir(const std::string& path) {
   struct stat st {};

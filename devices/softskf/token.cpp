@@ -5,15 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <new>
 #include <sstream>
 
+#include "platform/os/file_lock.h"
+
 namespace softskf {
 namespace {
-
-std::recursive_mutex g_lock;
-std::map<uintptr_t, std::shared_ptr<Object>> g_objects;
-uintptr_t g_nextHandle = 0x5F000000;
 
 // SOFTSKF_FAULT="SKF_Name:n[,SKF_Other:m]": the n-th call of the named
 // export (counted from when the setting last changed) fails with SAR_FAIL.
@@ -41,45 +40,70 @@ struct Faults {
     auto it = nth.find(name);
     return it != nth.end() && ++calls[name] == it->second;
   }
-} g_faults;
+};
+
+struct Registry {
+  std::recursive_mutex lock;
+  std::map<uintptr_t, std::shared_ptr<Object>> objects;
+  uintptr_t nextHandle = 0x5F000000;
+  Faults faults;
+};
+
+// Never destroyed (see token.h).
+Registry& Objects() {
+  static Registry* const registry = new Registry;
+  return *registry;
+}
 
 }  // namespace
 
 SymmetricKey::~SymmetricKey() { OPENSSL_cleanse(key.data(), key.size()); }
 
 HANDLE AddObject(std::shared_ptr<Object> object) {
-  std::lock_guard lock(g_lock);
-  uintptr_t id = ++g_nextHandle;
-  g_objects.emplace(id, std::move(object));
+  Registry& r = Objects();
+  std::lock_guard lock(r.lock);
+  uintptr_t id = ++r.nextHandle;
+  r.objects.emplace(id, std::move(object));
   return reinterpret_cast<HANDLE>(id);
 }
 
 std::shared_ptr<Object> FindObject(HANDLE handle) {
-  std::lock_guard lock(g_lock);
-  auto it = g_objects.find(reinterpret_cast<uintptr_t>(handle));
-  return it == g_objects.end() ? nullptr : it->second;
+  Registry& r = Objects();
+  std::lock_guard lock(r.lock);
+  auto it = r.objects.find(reinterpret_cast<uintptr_t>(handle));
+  return it == r.objects.end() ? nullptr : it->second;
 }
 
 bool RemoveObject(HANDLE handle) {
-  std::lock_guard lock(g_lock);
-  return g_objects.erase(reinterpret_cast<uintptr_t>(handle)) == 1;
+  Registry& r = Objects();
+  std::lock_guard lock(r.lock);
+  return r.objects.erase(reinterpret_cast<uintptr_t>(handle)) == 1;
 }
 
 size_t OpenObjectCount() {
-  std::lock_guard lock(g_lock);
-  return g_objects.size();
+  Registry& r = Objects();
+  std::lock_guard lock(r.lock);
+  return r.objects.size();
 }
 
 ULONG RunExport(const char* name, const std::function<ULONG()>& body) noexcept {
   try {
-    std::lock_guard lock(g_lock);
-    if (g_faults.Hit(name)) return SAR_FAIL;
+    Registry& r = Objects();
+    std::lock_guard lock(r.lock);
+    if (r.faults.Hit(name)) return SAR_FAIL;
     return body();
   } catch (const std::bad_alloc&) {
     return SAR_MEMORYERR;
   } catch (...) {
     return SAR_FAIL;
   }
+}
+
+ULONG RunChange(const char* name, const std::function<ULONG()>& body) noexcept {
+  return RunExport(name, [&]() -> ULONG {
+    platform::FileLock lock(TokenLockPath());
+    return lock.held() ? body() : SAR_WRITEFILEERR;
+  });
 }
 
 ULONG CopyOut(const void* data, size_t size, void* buffer, ULONG* length) {
@@ -107,6 +131,12 @@ ULONG CopyNameList(const std::vector<std::string>& names, char* buffer, ULONG* l
 }
 
 bool ArgText(const char* text, std::string& out) {
+  if (!text) return false;
+  out = text;
+  return true;
+}
+
+bool ArgText(const char* text, std::string_view& out) {
   if (!text) return false;
   out = text;
   return true;

@@ -7,9 +7,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
-#include <mutex>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "devices/softskf/crypto.h"
 #include "devices/softskf/store.h"
@@ -57,7 +57,9 @@ struct SymmetricKey : Object {
   ~SymmetricKey() override;
 };
 
-// Handles: values are never reused, so a stale handle is refused.
+// Handles: values are never reused, so a stale handle is refused.  The
+// registry is never destroyed: a process may exit with handles open and
+// close them from its own exit code.
 HANDLE AddObject(std::shared_ptr<Object> object);
 std::shared_ptr<Object> FindObject(HANDLE handle);
 bool RemoveObject(HANDLE handle);
@@ -71,6 +73,9 @@ std::shared_ptr<T> Find(HANDLE handle) {
 // Runs the body of an export: one call at a time, the fault-injection
 // setting applied, no exception out.
 ULONG RunExport(const char* name, const std::function<ULONG()>& body) noexcept;
+// The same for an export that changes token state: the body runs under the
+// token lock, which other processes take too (SAR_WRITEFILEERR without it).
+ULONG RunChange(const char* name, const std::function<ULONG()>& body) noexcept;
 
 // Copies bytes into a caller buffer with the usual size protocol: buffer
 // NULL reports the size, a short buffer gives SAR_BUFFER_TOO_SMALL.
@@ -81,6 +86,8 @@ ULONG CopyNameList(const std::vector<std::string>& names, char* buffer, ULONG* l
 
 // Text of an LPSTR argument; false when NULL.
 bool ArgText(const char* text, std::string& out);
+// The same without a copy (for PINs, which leave no copy behind).
+bool ArgText(const char* text, std::string_view& out);
 
 // Paths of an application's and a container's parts.
 inline std::string AppRecordPath(const Application& app) { return app.dir + "/app.rec"; }

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/cryptoapi/store_file.h"
 #include "platform/os/codepage.h"
+#include "platform/os/file_lock.h"
 #include "platform/win32/win_error.h"
 
 namespace {
@@ -53,6 +55,9 @@ BOOL Acquire(HCRYPTPROV* prov, std::optional<std::string> container, std::option
   }
   const bool isDefault = !container;
   const std::string containerName = container.value_or(DefaultContainer());
+  // A change holds the store lock from the check to the change.
+  std::optional<platform::FileLock> lock;
+  if (action != 0 && !lock.emplace(platform::store::StoreLockPath()).held()) return Fail(NTE_FAIL);
   const bool exists = platform::keys::ContainerExists(providerName, containerName);
   switch (action) {
     case 0:

@@ -28,8 +28,10 @@ const char* KeyFileName(DWORD keySpec) {
 
 }  // namespace
 
+std::string ProviderDir(const std::string& provider) { return KeysignHome() + "/keys/" + PercentEncode(provider); }
+
 std::string ContainerDir(const std::string& provider, const std::string& container) {
-  return KeysignHome() + "/keys/" + PercentEncode(provider) + "/" + PercentEncode(container);
+  return ProviderDir(provider) + "/" + PercentEncode(container);
 }
 
 bool ContainerExists(const std::string& provider, const std::string& container) {
@@ -71,6 +73,14 @@ PkeyPtr LoadKey(const std::string& provider, const std::string& container, DWORD
   OPENSSL_cleanse(der->data(), der->size());
   if (!info) return nullptr;
   return PkeyPtr(EVP_PKCS82PKEY(info.get()));
+}
+
+bool RemoveKey(const std::string& provider, const std::string& container, DWORD keySpec) {
+  const char* name = KeyFileName(keySpec);
+  if (!name) return false;
+  std::error_code ec;
+  std::filesystem::remove(ContainerDir(provider, container) + "/" + name, ec);
+  return !ec;
 }
 
 }  // namespace keys

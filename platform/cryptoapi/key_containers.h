@@ -1,7 +1,8 @@
 // Named key containers of the software providers, one folder per provider
 // and container under $KEYSIGN_HOME/keys/ (folders 0700), each key pair a
 // PKCS #8 DER file of mode 0600 named by its key spec ("exchange.pk8",
-// "signature.pk8").  Names are UTF-8 and percent-encoded on disk.
+// "signature.pk8").  Names are UTF-8 and percent-encoded on disk.  Changes
+// are made under the store lock (platform/store_file.h).
 #pragma once
 
 #include <string>
@@ -14,7 +15,8 @@ inline constexpr DWORD AT_SIGNATURE = 2;
 
 namespace platform::keys {
 
-// The folder of a container (it need not exist).
+// The folders of a provider's containers and of one container (they need not exist).
+std::string ProviderDir(const std::string& provider);
 std::string ContainerDir(const std::string& provider, const std::string& container);
 
 bool ContainerExists(const std::string& provider, const std::string& container);
@@ -29,5 +31,7 @@ bool DeleteContainer(const std::string& provider, const std::string& container);
 bool StoreKey(const std::string& provider, const std::string& container, DWORD keySpec, EVP_PKEY* key);
 // The key pair of that spec, or null when there is none or it does not read.
 PkeyPtr LoadKey(const std::string& provider, const std::string& container, DWORD keySpec);
+// Removes the key pair of that spec; false when it stays.
+bool RemoveKey(const std::string& provider, const std::string& container, DWORD keySpec);
 
 }  // namespace platform::keys

@@ -8,6 +8,7 @@
 
 #include "codecs/base64.h"
 #include "platform/os/file_bytes.h"
+#include "platform/os/file_lock.h"
 #include "platform/os/home.h"
 #include "platform/os/percent_text.h"
 
@@ -93,6 +94,8 @@ std::string LineOf(const Entry& entry) {
 
 std::string StoreFilePath() { return KeysignHome() + "/store/my.store"; }
 
+std::string StoreLockPath() { return KeysignHome() + "/store/.lock"; }
+
 std::optional<std::vector<Entry>> LoadEntries() {
   std::vector<Entry> entries;
   std::error_code ec;
@@ -119,19 +122,24 @@ bool SaveEntries(const std::vector<Entry>& entries) {
   return WriteFileBytes(path, text.data(), text.size());
 }
 
-bool AddEntry(const Entry& entry) {
+bool UpdateEntries(const std::function<bool(std::vector<Entry>&)>& change) {
+  FileLock lock(StoreLockPath());
+  if (!lock.held()) return false;
   auto entries = LoadEntries();
-  if (!entries) return false;
-  bool replaced = false;
-  for (Entry& old : *entries) {
-    if (old.der == entry.der && old.physical == entry.physical) {
-      old = entry;
-      replaced = true;
-      break;
+  return entries && change(*entries) && SaveEntries(*entries);
+}
+
+bool AddEntry(const Entry& entry) {
+  return UpdateEntries([&](std::vector<Entry>& entries) {
+    for (Entry& old : entries) {
+      if (old.der == entry.der && old.physical == entry.physical) {
+        old = entry;
+        return true;
+      }
     }
-  }
-  if (!replaced) entries->push_back(entry);
-  return SaveEntries(*entries);
+    entries.push_back(entry);
+    return true;
+  });
 }
 
 }  // namespace platform::store

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,15 +39,23 @@ struct Entry {
 
 std::string StoreFilePath();
 
+// The lock file (platform/file_lock.h) that every read-modify-write of the
+// store file or of the key containers (platform/key_containers.h) holds.
+std::string StoreLockPath();
+
 // The entries; an absent file is an empty store, a file that does not read
 // whole gives nullopt.
 std::optional<std::vector<Entry>> LoadEntries();
 // Replaces the file (mode 0600, folders 0700); false when it cannot.
 bool SaveEntries(const std::vector<Entry>& entries);
 
+// Loads the entries, lets change edit them and saves them when it returns
+// true, all under the store lock.  False when the store does not read,
+// change returns false or the file cannot be written.
+bool UpdateEntries(const std::function<bool(std::vector<Entry>&)>& change);
+
 // Adds an entry at the end, or replaces in place the entry with the same
-// certificate in the same physical store.  False when the store does not
-// read or cannot be written.
+// certificate in the same physical store (through UpdateEntries).
 bool AddEntry(const Entry& entry);
 
 }  // namespace platform::store

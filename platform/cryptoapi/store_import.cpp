@@ -8,10 +8,11 @@
 #include "platform/cryptoapi/crypt_provider.h"
 #include "platform/cryptoapi/key_containers.h"
 #include "platform/openssl/ossl_ptr.h"
+#include "platform/os/file_lock.h"
+#include <filesystem>
 
 namespace platform::store {
 namespace {
-
 
 bool KeyOfCertificate(const std::vector<uint8_t>& der, EVP_PKEY* key) {
   const unsigned char* p = der.data();
@@ -24,12 +25,32 @@ bool KeyOfCertificate(const std::vector<uint8_t>& der, EVP_PKEY* key) {
 ImportResult ImportWithKey(const Entry& entry, EVP_PKEY* key) {
   if (!entry.key || !key || !KeyOfCertificate(entry.der, key)) return ImportResult::kBadKey;
   const KeyProvider& where = *entry.key;
-  if (!keys::ContainerExists(where.provider, where.container) &&
-      !keys::CreateContainer(where.provider, where.container)) {
+  FileLock lock(StoreLockPath());
+  if (!lock.held()) return ImportResult::kKeyNotWritten;
+  std::error_code ec;
+  const bool made = !keys::ContainerExists(where.provider, where.container);
+  const bool providerMade = !std::filesystem::is_directory(keys::ProviderDir(where.provider), ec);
+  const PkeyPtr previous = made ? nullptr : keys::LoadKey(where.provider, where.container, where.keySpec);
+  auto undo = [&] {
+    if (made) {
+      keys::DeleteContainer(where.provider, where.container);
+      if (providerMade) std::filesystem::remove(keys::ProviderDir(where.provider), ec);
+    } else if (previous) {
+      keys::StoreKey(where.provider, where.container, where.keySpec, previous.get());
+    } else {
+      keys::RemoveKey(where.provider, where.container, where.keySpec);
+    }
+  };
+  if ((made && !keys::CreateContainer(where.provider, where.container)) ||
+      !keys::StoreKey(where.provider, where.container, where.keySpec, key)) {
+    undo();
     return ImportResult::kKeyNotWritten;
   }
-  if (!keys::StoreKey(where.provider, where.container, where.keySpec, key)) return ImportResult::kKeyNotWritten;
-  return AddEntry(entry) ? ImportResult::kOk : ImportResult::kStoreNotWritten;
+  if (!AddEntry(entry)) {
+    undo();
+    return ImportResult::kStoreNotWritten;
+  }
+  return ImportResult::kOk;
 }
 
 Pkcs12Result ReadPkcs12(const std::vector<uint8_t>& bytes, const std::string& password, Pkcs12Contents& out) {

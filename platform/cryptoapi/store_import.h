@@ -19,8 +19,10 @@ inline constexpr char kDefaultImportProvider[] = "Microsoft Enhanced Cryptograph
 enum class ImportResult { kOk, kBadKey, kKeyNotWritten, kStoreNotWritten };
 
 // Stores key into the container of entry.key (made when missing; its key of
-// that spec replaced) and adds the entry.  kBadKey when the entry has no
-// key provider information or the key is not the certificate's.
+// that spec replaced) and adds the entry, under the store lock.  kBadKey
+// when the entry has no key provider information or the key is not the
+// certificate's.  On failure the container is as it was: a container made
+// here is removed again, a replaced key put back.
 ImportResult ImportWithKey(const Entry& entry, EVP_PKEY* key);
 
 struct Pkcs12Contents {

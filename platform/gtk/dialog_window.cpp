@@ -4,6 +4,7 @@
 
 #include "platform/gtk/theme.h"
 #include "platform/os/codepage.h"
+#include "platform/os/secret_text.h"
 
 namespace platform::gtk {
 namespace {
@@ -46,6 +47,14 @@ DialogWindow::DialogWindow(ui::ModalRun& run)
 
 DialogWindow::~DialogWindow() {
   if (entryIdle_) g_source_remove(entryIdle_);
+  // A typed PIN does not wait in an entry's buffer for the window to go
+  // (the buffer overwrites what it deletes).
+  syncing_ = true;
+  for (auto& view : views_) {
+    if (view->widget && GTK_IS_ENTRY(view->widget)) {
+      gtk_entry_buffer_delete_text(gtk_entry_get_buffer(GTK_ENTRY(view->widget)), 0, -1);
+    }
+  }
   for (auto& view : views_) {
     for (GdkPixbuf* image : view->images) {
       if (image) g_object_unref(image);
@@ -116,7 +125,9 @@ GtkWidget* DialogWindow::MakeWidget(View& view) {
         gtk_entry_set_input_purpose(GTK_ENTRY(entry), GTK_INPUT_PURPOSE_PASSWORD);
       }
       if (c.limit) gtk_entry_set_max_length(GTK_ENTRY(entry), static_cast<gint>(c.limit));
-      gtk_entry_set_text(GTK_ENTRY(entry), text.c_str());
+      SecretText typed;  // an edit's text may be a PIN
+      typed.Adopt(Utf8(c.text));
+      gtk_entry_set_text(GTK_ENTRY(entry), typed.c_str());
       g_signal_connect(entry, "changed", G_CALLBACK(OnEntryChanged), &view);
       view.focus = entry;
       return entry;
@@ -228,8 +239,9 @@ void DialogWindow::Sync(bool withEntries) {
         break;
       case ControlKind::kEdit:
         if (withEntries) {
-          const std::string text = Utf8(c.text);
-          if (text != gtk_entry_get_text(GTK_ENTRY(view->widget))) {
+          SecretText text;
+          text.Adopt(Utf8(c.text));
+          if (text.str() != gtk_entry_get_text(GTK_ENTRY(view->widget))) {
             gtk_entry_set_text(GTK_ENTRY(view->widget), text.c_str());
             gtk_editable_set_position(GTK_EDITABLE(view->widget), -1);
           }
@@ -345,12 +357,14 @@ void DialogWindow::OnEntryChanged(GtkEditable* entry, View* view) {
   if (self->syncing_) return;
   const ControlState& c = self->State(*view);
   const int id = c.id;
-  if (auto typed = Utf8ToAnsi(gtk_entry_get_text(GTK_ENTRY(entry)))) {
+  if (auto converted = Utf8ToAnsi(gtk_entry_get_text(GTK_ENTRY(entry)))) {
+    SecretText typed;  // the converted copy of a PIN is wiped too
+    typed.Adopt(std::move(*converted));
     // Keys reach the dialog one by one: what it holds beyond the common
     // start is taken back, then the rest is typed.
-    while (!typed->starts_with(c.text) && self->run_.Backspace(id)) {
+    while (!typed.str().starts_with(c.text) && self->run_.Backspace(id)) {
     }
-    if (typed->starts_with(c.text)) self->run_.Type(id, std::string_view(*typed).substr(c.text.size()));
+    if (typed.str().starts_with(c.text)) self->run_.Type(id, std::string_view(typed.str()).substr(c.text.size()));
   }
   // A refused key is taken out of the entry once its change is over.
   self->AfterAction(false);

@@ -19,7 +19,7 @@ double Scale() {
 }  // namespace
 
 std::string Utf8(const std::string& ansi) {
-  if (auto text = AnsiToUtf8(ansi)) return *text;
+  if (auto text = AnsiToUtf8(ansi)) return std::move(*text);  // no copy left behind
   std::string plain = ansi;
   for (char& c : plain) {
     if (static_cast<unsigned char>(c) >= 0x80) c = '?';

@@ -7,6 +7,7 @@
 #include <openssl/bn.h>
 #include <openssl/ec.h>
 #include <openssl/evp.h>
+#include <openssl/kdf.h>
 #include <openssl/param_build.h>
 #include <openssl/pkcs7.h>
 #include <openssl/x509.h>
@@ -34,6 +35,8 @@ using CipherPtr = OsslPtr<EVP_CIPHER, EVP_CIPHER_free>;
 using EcGroupPtr = OsslPtr<EC_GROUP, EC_GROUP_free>;
 using EcPointPtr = OsslPtr<EC_POINT, EC_POINT_free>;
 using EcdsaSigPtr = OsslPtr<ECDSA_SIG, ECDSA_SIG_free>;
+using KdfCtxPtr = OsslPtr<EVP_KDF_CTX, EVP_KDF_CTX_free>;
+using KdfPtr = OsslPtr<EVP_KDF, EVP_KDF_free>;
 using MdCtxPtr = OsslPtr<EVP_MD_CTX, EVP_MD_CTX_free>;
 using ParamBldPtr = OsslPtr<OSSL_PARAM_BLD, OSSL_PARAM_BLD_free>;
 using ParamPtr = OsslPtr<OSSL_PARAM, OSSL_PARAM_free>;

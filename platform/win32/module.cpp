@@ -14,6 +14,12 @@ bool IsDirectory(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+std::optional<std::string> RealPath(const std::string& path) {
+  std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
+  if (!real) return std::nullopt;
+  return std::string(real.get());
+}
+
 bool EndsWithDll(const std::string& name) {
   if (name.size() < 4) return false;
   std::string tail = name.substr(name.size() - 4);
@@ -22,6 +28,16 @@ bool EndsWithDll(const std::string& name) {
 }
 
 }  // namespace
+
+std::optional<std::string> RealPathInside(const std::string& path, const std::string& dir) {
+  const auto realDir = RealPath(dir), realFile = RealPath(path);
+  struct stat st {};
+  if (!realDir || !realFile || stat(realFile->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  const size_t slash = realFile->rfind('/');
+  const std::string folder = slash == 0 ? "/" : realFile->substr(0, slash);
+  if (folder != *realDir) return std::nullopt;
+  return realFile;
+}
 
 std::string OwnModuleDir() {
   Dl_info info{};
@@ -32,7 +48,7 @@ std::string OwnModuleDir() {
 }
 
 std::string DeviceLibraryDir() {
-  const char* configured = std::getenv("KEYSIGN_DEVICE_DIR");
+  const char* configured = secure_getenv("KEYSIGN_DEVICE_DIR");
   if (configured && *configured) return configured;
   std::string own = OwnModuleDir();
   std::string beside = own + "/keysign-devices";
@@ -57,8 +73,10 @@ std::optional<std::string> ResolveDeviceLibrary(const char* fileName) {
 
 HMODULE LoadLibraryA(const char* fileName) {
   auto path = platform::ResolveDeviceLibrary(fileName);
-  if (!path) return nullptr;
-  return dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
+  // A link in the folder that leads out of it is refused, like a path.
+  auto real = path ? platform::RealPathInside(*path, platform::DeviceLibraryDir()) : std::nullopt;
+  if (!real) return nullptr;
+  return dlopen(real->c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
 FARPROC GetProcAddress(HMODULE module, const char* procName) {

@@ -3,7 +3,9 @@
 // A name is resolved only inside the device-library directory
 // (KEYSIGN_DEVICE_DIR; by default the folder "keysign-devices" beside the
 // module that holds keysign).  Names with a path separator or ".." are
-// refused, and a trailing ".dll" maps to ".so".
+// refused, and a trailing ".dll" maps to ".so".  A library is loaded only
+// when its real path lies in that directory, so a symbolic link there that
+// leads elsewhere is refused.
 #pragma once
 
 #include <memory>
@@ -26,6 +28,10 @@ std::string DeviceLibraryDir();
 
 // Full path for a library name, or nullopt when the name is refused.
 std::optional<std::string> ResolveDeviceLibrary(const char* fileName);
+
+// The real path of a regular file directly inside dir (symbolic links
+// resolved in both), or nullopt when it lies elsewhere or is missing.
+std::optional<std::string> RealPathInside(const std::string& path, const std::string& dir);
 
 // Typed lookup of an export: nullptr when missing.
 template <typename Fn>

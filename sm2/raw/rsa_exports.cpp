@@ -8,7 +8,7 @@
 #include "frame/error_codes.h"
 #include "frame/export_args.h"
 #include "frame/export_guard.h"
-#include "frame/secret_text.h"
+#include "platform/os/secret_text.h"
 #include "keys/hs_device.h"
 #include "keysign.h"
 #include "platform/win32/module_state.h"

@@ -1,8 +1,8 @@
 // The PIN prompts of the SKF sessions, in the PIN dialog.
 #pragma once
 
-#include "frame/secret_text.h"
 #include "keys/skf_session.h"
+#include "platform/os/secret_text.h"
 
 // Runs the PIN dialog modally without a parent; true with the PIN entered
 // when it ended with OK.

@@ -1,5 +1,6 @@
 // The log writer: file names, exact line bytes, sessions.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -41,6 +42,19 @@ TEST_F(LogWriter, LineBytesEndInCrCrLf) {
   EXPECT_EQ(Read("2024-01-05.txt"),
             "[2024-01-05 09:03:07] GMSM2Sign S paramSrcData:abc.\r\r\n"
             "[2024-01-05 09:03:07] GMSM2Sign E code -10101019\r\r\n");
+}
+
+// The lines hold signed text and names: a new log file is the user's alone,
+// whatever the process's umask lets through.
+TEST_F(LogWriter, ANewFileIsTheUsersAlone) {
+  const mode_t saved = umask(0);
+  LogOpen("");
+  LogWrite(true, "GMSM2Sign", "paramSrcData:%s.", "abc");
+  LogClose();
+  umask(saved);
+  struct stat st {};
+  ASSERT_EQ(stat(dir_.File("2024-01-05.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST_F(LogWriter, LineFeedsInsideTheMessageGoToDiskAsCrLf) {

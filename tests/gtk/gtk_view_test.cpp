@@ -309,6 +309,31 @@ TEST_F(GtkView, NoDisplayOrNoModuleFallsBackWithoutGtk) {
   }
 }
 
+// KEYSIGN_GTK_MODULE names the module only by an absolute path to a file
+// beside keysign (or in ../lib for a program in bin/) or in the device
+// folder: a bare name (which LD_LIBRARY_PATH would find), a relative path
+// and a copy elsewhere are not loaded, and the dialog falls back.
+TEST_F(GtkView, TheModuleSettingTakesOnlyAnAbsolutePathBesideKeysign) {
+  const std::string module = KEYSIGN_GTK_MODULE_FILE;
+  const std::string folder = module.substr(0, module.rfind('/'));
+  TempDir elsewhere;
+  ASSERT_EQ(testsupport::Run("cp " + ShellQuote(module) + " " + ShellQuote(elsewhere.File("libkeysign-gtk.so"))).exitCode, 0);
+  const std::string refused[] = {
+      "LD_LIBRARY_PATH=" + ShellQuote(folder) + " KEYSIGN_GTK_MODULE=libkeysign-gtk.so",
+      "KEYSIGN_GTK_MODULE=../lib/libkeysign-gtk.so",
+      "KEYSIGN_GTK_MODULE=" + ShellQuote(elsewhere.File("libkeysign-gtk.so")),
+  };
+  for (const std::string& env : refused) {
+    SCOPED_TRACE(env);
+    auto driver = Start("pin", env);
+    EXPECT_EQ(Outcome(*driver), "result=2 pin=\ngtk=0\n");
+  }
+  auto driver = Start("pin", "KEYSIGN_GTK_MODULE=" + ShellQuote(module));
+  ASSERT_FALSE(Window(*driver, "请输入PIN码").empty());
+  Keys("Escape");
+  EXPECT_EQ(Outcome(*driver), "result=2 pin=\ngtk=1\n");
+}
+
 // The keysign tool as a user runs it at a desktop: after demo-setup, two
 // signature certificates match (the token's SM2 one and the store's RSA
 // one), so choose shows the selection window; signing asks for the token's

@@ -1,9 +1,13 @@
 // Loading libraries by file name, only from the device directory.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/win32/module.h"
+#include "support/process.h"
 
 namespace {
 
@@ -47,6 +51,43 @@ TEST_F(ModuleLoader, ScopedHandleFreesTheLibrary) {
   platform::ModuleHandle module(LoadLibraryA("Probe.dll"));
   ASSERT_TRUE(module);
   EXPECT_EQ(platform::ResolveDeviceLibrary("X.dll").value(), std::string(KEYSIGN_TEST_MODULE_DIR) + "/X.so");
+}
+
+// A link in the device folder that leads out of it is refused, and its
+// target is never loaded (none of its code runs); a link to a library in the
+// folder, and a device folder that is itself a link, load.
+TEST(ModuleFolder, LinksThatLeadOutOfTheDeviceFolderAreRefused) {
+  testsupport::TempDir dir, elsewhere;
+  const std::string probe = std::string(KEYSIGN_TEST_MODULE_DIR) + "/Probe.so";
+  std::filesystem::copy_file(probe, dir.File("Inner.so"));
+  ASSERT_EQ(symlink(probe.c_str(), dir.File("Outside.so").c_str()), 0);
+  ASSERT_EQ(symlink("Inner.so", dir.File("Alias.so").c_str()), 0);
+  ASSERT_EQ(symlink(elsewhere.path().c_str(), dir.File("Up.so").c_str()), 0);
+  std::filesystem::create_directory(dir.File("Folder.so"));
+  ASSERT_EQ(symlink(dir.path().c_str(), elsewhere.File("devices").c_str()), 0);
+
+  struct Case {
+    const char* folder;
+    const char* name;
+    bool loads;
+  };
+  const std::string linked = elsewhere.File("devices");
+  const Case cases[] = {{dir.path().c_str(), "Outside.dll", false}, {dir.path().c_str(), "Up.dll", false},
+                        {dir.path().c_str(), "Folder.dll", false},  {dir.path().c_str(), "Inner.dll", true},
+                        {dir.path().c_str(), "Alias.dll", true},    {linked.c_str(), "Inner.dll", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.folder) + " " + c.name);
+    testsupport::ScopedEnv env("KEYSIGN_DEVICE_DIR", c.folder);
+    HMODULE module = LoadLibraryA(c.name);
+    EXPECT_EQ(module != nullptr, c.loads);
+    if (module) {
+      EXPECT_EQ(platform::GetProc<int (*)()>(module, "ProbeAnswer")(), 42);
+      FreeLibrary(module);
+    }
+  }
+  void* outside = dlopen(probe.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  EXPECT_EQ(outside, nullptr) << "the library outside the folder was loaded";
+  if (outside) dlclose(outside);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/os/secret_text.h"
+
 namespace cli {
 
 using Args = std::vector<std::string>;
@@ -49,8 +51,14 @@ bool ParseInt(const std::string& text, long long& value);
 
 using Bytes = std::vector<uint8_t>;
 
-// Options of the form --name VALUE and plain arguments, in order.
+// Options of the form --name VALUE and plain arguments, in order.  The
+// values may be PINs: they are wiped when the options go.
 struct Options {
+  Options() = default;
+  Options(const Options&) = delete;
+  Options& operator=(const Options&) = delete;
+  ~Options();
+
   std::vector<std::string> positional;
   std::vector<std::pair<std::string, std::string>> named;
   std::vector<std::string> flags;
@@ -68,7 +76,7 @@ bool ReadLineQuietly(int fd, std::string& line);
 
 // The PIN of an option, or a line read from standard input (without echo
 // at a terminal, after the prompt).
-std::string PinFrom(const Options& options, const char* name, const char* prompt);
+void PinFrom(const Options& options, const char* name, const char* prompt, SecretText& pin);
 
 // Whole files through the platform's reader and writer; a secret is written
 // with mode 0600, anything else 0644 (less the umask).

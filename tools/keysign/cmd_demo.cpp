@@ -30,12 +30,17 @@ bool Exists(const std::string& path) {
 }
 
 // A PIN of 8 random digits, kept in a 0600 file.
-bool NewPinFile(const std::string& path, std::string& pin) {
+bool NewPinFile(const std::string& path, SecretText& pin) {
   unsigned char random[8];
   if (RAND_bytes(random, sizeof random) != 1) return false;
-  pin.clear();
-  for (unsigned char r : random) pin += static_cast<char>('0' + r % 10);
-  return WriteWholeFile(path, Bytes(pin.begin(), pin.end()), true);
+  std::string digits;
+  for (unsigned char r : random) digits += static_cast<char>('0' + r % 10);
+  OPENSSL_cleanse(random, sizeof random);
+  Bytes bytes(digits.begin(), digits.end());
+  pin.Adopt(std::move(digits));
+  const bool written = WriteWholeFile(path, bytes, true);
+  OPENSSL_cleanse(bytes.data(), bytes.size());
+  return written;
 }
 
 std::string Decoded(const std::string& b64) {
@@ -56,20 +61,22 @@ int RunDemo(const Args& args) {
 
   if (!Exists(home + "/devices.json") || !Exists(home + "/demo-ca/user-sign.pem")) {
     std::printf("provisioning the demo token in %s\n", home.c_str());
-    std::string pin;
+    SecretText pin;
     mkdir(home.c_str(), 0700);
     mkdir((home + "/demo-ca").c_str(), 0700);
     if (!NewPinFile(pinFile, pin)) {
       std::fprintf(stderr, "keysign demo: cannot write %s\n", pinFile.c_str());
       return 1;
     }
-    if (int rc = RunDemoSetup({"--user-pin", pin}); rc != 0) return rc;
+    Args setup{"--user-pin", pin.str()};
+    const int rc = RunDemoSetup(setup);
+    WipeText(setup[1]);
+    if (rc != 0) return rc;
     std::printf("user PIN: in %s\n", pinFile.c_str());
   }
 
   SignRequest r;
-  r.pin = ReadPinFile(pinFile);
-  if (!r.pin) {
+  if (!ReadPinFile(pinFile, r.pin.emplace())) {
     std::fprintf(stderr, "keysign demo: the demo token's PIN is not in %s (--pin-file FILE)\n", pinFile.c_str());
     return 1;
   }

@@ -40,17 +40,18 @@ constexpr char kDemoRsaContainer[] = "keysign-demo-rsa";
 bool AddRsaSigner(const std::string& caDir) {
   platform::PkeyPtr key(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t{2048}));
   platform::X509Ptr cert = key ? SelfSignedRsaSigner(key.get(), "keysign demo RSA user") : nullptr;
-  auto entries = platform::store::LoadEntries();
-  if (!cert || !entries) {
+  if (!cert) {
     std::fprintf(stderr, "keysign demo-setup: cannot make the RSA certificate\n");
     return false;
   }
-  std::erase_if(*entries, [](const platform::store::Entry& e) { return e.key && e.key->container == kDemoRsaContainer; });
   platform::store::Entry entry;
   entry.der = ToDer(cert.get());
   entry.key = platform::store::KeyProvider{platform::store::kDefaultImportProvider, kDemoRsaContainer, 1, AT_SIGNATURE};
-  if (!platform::store::SaveEntries(*entries) ||
-      platform::store::ImportWithKey(entry, key.get()) != platform::store::ImportResult::kOk) {
+  const bool earlierGone = platform::store::UpdateEntries([](std::vector<platform::store::Entry>& entries) {
+    std::erase_if(entries, [](const platform::store::Entry& e) { return e.key && e.key->container == kDemoRsaContainer; });
+    return true;
+  });
+  if (!earlierGone || platform::store::ImportWithKey(entry, key.get()) != platform::store::ImportResult::kOk) {
     std::fprintf(stderr, "keysign demo-setup: cannot put the RSA certificate into the store\n");
     return false;
   }
@@ -85,13 +86,13 @@ int RunDemoSetup(const Args& args) {
   init.device = kDemoDevice;
   init.serial = "KS20240000000001";
   init.label = "keysign demo key";
-  init.userPin = o.Get("--user-pin").value_or(kDefaultUserPin);
-  init.adminPin = o.Get("--admin-pin").value_or(kDefaultAdminPin);
+  init.userPin.Adopt(o.Get("--user-pin").value_or(kDefaultUserPin));
+  init.adminPin.Adopt(o.Get("--admin-pin").value_or(kDefaultAdminPin));
   init.replace = o.Has("--force");
   TokenClient token;
   if (!InitToken(token, init)) return 1;
   ULONG retries = 0;
-  if (SkfFailed("verifying the user PIN", token.fn().SKF_VerifyPIN(token.app, USER_TYPE, SkfText(init.userPin), &retries))) {
+  if (SkfFailed("verifying the user PIN", token.fn().SKF_VerifyPIN(token.app, USER_TYPE, SkfText(init.userPin.str()), &retries))) {
     return 1;
   }
   ECCPUBLICKEYBLOB signPub{}, encPub{};

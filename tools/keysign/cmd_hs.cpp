@@ -45,8 +45,10 @@ int Failed(const char* what, int code) {
 
 int Init(const Command& self, platform::ModuleHandle& lib, const Options& options) {
   auto init = platform::GetProc<decltype(&HSStandInInitReader)>(lib.get(), "HSStandInInitReader");
-  const auto pin = options.Get("--pin");
-  if (!pin) return UsageError(self, "init needs --pin");
+  auto given = options.Get("--pin");
+  if (!given) return UsageError(self, "init needs --pin");
+  SecretText pin;
+  pin.Adopt(std::move(*given));
   int state = hs::kStatePresent, retries = 6;
   if (auto text = options.Get("--state"); text && !ParseNumber(*text, 0, 0xFFFF, state)) {
     return UsageError(self, "--state must be a number");
@@ -60,7 +62,7 @@ int Init(const Command& self, platform::ModuleHandle& lib, const Options& option
   }
   const std::string reader = options.Get("--reader").value_or(kDefaultReader);
   const std::string dsn = options.Get("--dsn").value_or("");
-  int rc = init(reader.c_str(), state, pin->c_str(), retries, dsn.c_str(),
+  int rc = init(reader.c_str(), state, pin.c_str(), retries, dsn.c_str(),
                 serial.empty() ? nullptr : reinterpret_cast<const BYTE*>(serial.data()));
   if (rc != hs::kOk) return Failed("init", rc);
   std::printf("reader \"%s\" ready\n", reader.c_str());
@@ -72,9 +74,12 @@ int Import(const Command& self, platform::ModuleHandle& lib, const Options& opti
       platform::GetProc<decltype(&HSStandInImportContainer)>(lib.get(), "HSStandInImportContainer");
   auto writeFile = platform::GetProc<decltype(&HSStandInWriteFile)>(lib.get(), "HSStandInWriteFile");
   const std::string reader = options.Get("--reader").value_or(kDefaultReader);
-  const auto container = options.Get("--container"), pin = options.Get("--pin"), file40Path = options.Get("--file40");
+  const auto container = options.Get("--container"), file40Path = options.Get("--file40");
+  auto given = options.Get("--pin");
   if (!container && !file40Path) return UsageError(self, "import needs --container or --file40");
-  if (container && !pin) return UsageError(self, "import of a container needs --pin");
+  if (container && !given) return UsageError(self, "import of a container needs --pin");
+  SecretText pin;
+  if (given) pin.Adopt(std::move(*given));
   for (const char* part : {"--key", "--sign-cert", "--enc-cert", "--flags"}) {
     if (!container && options.Get(part)) return UsageError(self, std::string(part) + " needs --container");
   }
@@ -104,7 +109,7 @@ int Import(const Command& self, platform::ModuleHandle& lib, const Options& opti
       return UsageError(self, "--enc-cert: no certificate");
     }
     HSRsaPublicKey publicKey{};
-    int rc = importContainer(reader.c_str(), container->c_str(), flags, pin->c_str(),
+    int rc = importContainer(reader.c_str(), container->c_str(), flags, pin.c_str(),
                              key ? reinterpret_cast<const char*>(key->data()) : nullptr, Data(signCert),
                              Length(signCert), Data(encCert), Length(encCert), &publicKey);
     if (rc != hs::kOk) return Failed("import", rc);

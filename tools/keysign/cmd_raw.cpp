@@ -25,13 +25,11 @@ int Deliver(const CString& out, const char* what) {
 // when it is given.  0, or the exit code.
 template <typename Body>
 int WithPinAnswer(const Options& o, Body&& body) {
-  std::optional<std::string> pin;
-  if (auto file = o.Get("--pin-file")) {
-    pin = ReadPinFile(*file);
-    if (!pin) return 1;
-  }
-  std::optional<PinDialogAnswer> answer;
-  if (pin) answer.emplace(*pin);
+  const std::optional<std::string> file = o.Get("--pin-file");
+  if (!file) return body();
+  SecretText pin;
+  if (!ReadPinFile(*file, pin)) return 1;
+  const PinDialogAnswer answer(pin);
   return body();
 }
 

@@ -35,8 +35,7 @@ int SignCommand(const Command& self, const Options& o, bool message) {
   if (r.dn.empty()) return UsageError(self, "sign takes --dn");
   if (o.Get("--text").has_value() == o.Get("--in").has_value()) return UsageError(self, "give one of --text and --in");
   if (auto pinFile = o.Get("--pin-file")) {
-    r.pin = ReadPinFile(*pinFile);
-    if (!r.pin) return 1;
+    if (!ReadPinFile(*pinFile, r.pin.emplace())) return 1;
   }
   r.text = FromTerminal(o.Get("--text").value_or(""));
   r.file = o.Get("--in").value_or("");

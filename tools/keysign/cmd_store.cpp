@@ -162,19 +162,26 @@ int Remove(const Command& self, const Options& o) {
   if (o.positional.size() != 2 || !ParseInt(o.positional[1], number)) {
     return UsageError(self, "remove takes the number that store list shows");
   }
-  auto entries = Entries();
-  if (!entries) return 1;
-  if (number < 1 || static_cast<unsigned long long>(number) > entries->size()) {
-    std::fprintf(stderr, "keysign store: no certificate %lld (the store holds %zu)\n", number, entries->size());
+  std::optional<Entry> removed;
+  std::optional<size_t> held;  // set once the store reads
+  const bool saved = platform::store::UpdateEntries([&](std::vector<Entry>& entries) {
+    held = entries.size();
+    if (number < 1 || static_cast<unsigned long long>(number) > entries.size()) return false;
+    removed = entries[static_cast<size_t>(number - 1)];
+    entries.erase(entries.begin() + (number - 1));
+    return true;
+  });
+  if (!saved) {
+    if (!held) {
+      std::fprintf(stderr, "keysign store: %s does not read\n", platform::store::StoreFilePath().c_str());
+    } else if (!removed) {
+      std::fprintf(stderr, "keysign store: no certificate %lld (the store holds %zu)\n", number, *held);
+    } else {
+      std::fprintf(stderr, "keysign store: cannot write %s\n", platform::store::StoreFilePath().c_str());
+    }
     return 1;
   }
-  const Entry removed = (*entries)[static_cast<size_t>(number - 1)];
-  entries->erase(entries->begin() + (number - 1));
-  if (!platform::store::SaveEntries(*entries)) {
-    std::fprintf(stderr, "keysign store: cannot write %s\n", platform::store::StoreFilePath().c_str());
-    return 1;
-  }
-  std::printf("removed %s (its key container stays)\n", Describe(removed.der).subject.c_str());
+  std::printf("removed %s (its key container stays)\n", Describe(removed->der).subject.c_str());
   return 0;
 }
 

@@ -59,8 +59,8 @@ int Init(const Options& o) {
   if (!rights) return Usage("--file-rights takes anyone or user");
   init.createFileRights = *rights;
   init.replace = o.Has("--force");
-  init.userPin = PinFrom(o, "--user-pin", "user PIN");
-  init.adminPin = PinFrom(o, "--admin-pin", "administrator PIN");
+  PinFrom(o, "--user-pin", "user PIN", init.userPin);
+  PinFrom(o, "--admin-pin", "administrator PIN", init.adminPin);
   TokenClient token;
   if (!InitToken(token, init)) return 1;
   std::printf("device %s: application %s, %u PIN tries\n", init.device.c_str(), init.application.c_str(),
@@ -76,7 +76,8 @@ int Gen(const Options& o) {
   if (auto text = o.Get("--bits"); text && (!ParseInt(*text, bits) || (bits != 1024 && bits != 2048))) {
     return Usage("--bits takes 1024 or 2048");
   }
-  const std::string pin = PinFrom(o, "--pin", "user PIN");
+  SecretText pin;
+  PinFrom(o, "--pin", "user PIN", pin);
   TokenClient token;
   if (!token.Open(o.positional[0], App(o), &pin)) return 1;
   if (!GenerateKeys(token, o.positional[1], type == "rsa", static_cast<ULONG>(bits), nullptr, nullptr)) return 1;
@@ -92,7 +93,8 @@ int ImportCert(const Options& o) {
   if (!file) return Usage("cannot read " + o.positional[2]);
   auto der = CertificateDer(*file);
   if (!der) return Usage(o.positional[2] + " holds no certificate");
-  const std::string pin = PinFrom(o, "--pin", "user PIN");
+  SecretText pin;
+  PinFrom(o, "--pin", "user PIN", pin);
   TokenClient token;
   if (!token.Open(o.positional[0], App(o), &pin)) return 1;
   return ImportCertificate(token, o.positional[1], o.Has("--sign"), *der) ? 0 : 1;
@@ -130,9 +132,13 @@ int List(const Options& o) {
     for (const auto& app : apps) {
       if (token.fn().SKF_OpenApplication(token.dev, SkfText(app), &token.app) != SAR_OK) continue;
       ULONG max = 0, left = 0;
-      token.extra().SKF_GetPINInfo(token.app, USER_TYPE, &max, &left, nullptr);
-      std::printf("  application %s: user PIN: %u of %u tries left%s\n", app.c_str(), left, max,
-                  left ? "" : " (locked)");
+      const ULONG rv = token.extra().SKF_GetPINInfo(token.app, USER_TYPE, &max, &left, nullptr);
+      if (rv == SAR_OK) {
+        std::printf("  application %s: user PIN: %u of %u tries left%s\n", app.c_str(), left, max,
+                    left ? "" : " (locked)");
+      } else {
+        std::printf("  application %s: user PIN: record unreadable (SKF error 0x%08X)\n", app.c_str(), rv);
+      }
       auto containers =
           SkfList([&](LPSTR b, ULONG* n) { return token.fn().SKF_EnumContainer(token.app, b, n); });
       for (const auto& container : containers) ListContainer(token, container);
@@ -152,8 +158,10 @@ int List(const Options& o) {
 
 // Opens the application, with the user PIN when --pin is given.
 bool OpenForFiles(TokenClient& token, const Options& o) {
-  auto pin = o.Get("--pin");
-  return token.Open(o.positional[0], App(o), pin ? &*pin : nullptr);
+  auto given = o.Get("--pin");
+  SecretText pin;
+  if (given) pin.Adopt(std::move(*given));
+  return token.Open(o.positional[0], App(o), given ? &pin : nullptr);
 }
 
 int WriteFileCmd(const Options& o) {

@@ -100,6 +100,10 @@ bool Options::Has(const std::string& flag) const {
   return std::find(flags.begin(), flags.end(), flag) != flags.end();
 }
 
+Options::~Options() {
+  for (auto& [name, value] : named) WipeText(value);
+}
+
 bool ReadLineQuietly(int fd, std::string& line) {
   termios saved{};
   const bool terminal = isatty(fd) && tcgetattr(fd, &saved) == 0;
@@ -121,15 +125,16 @@ bool ReadLineQuietly(int fd, std::string& line) {
   return any;
 }
 
-std::string PinFrom(const Options& options, const char* name, const char* prompt) {
-  if (auto pin = options.Get(name)) return *pin;
+void PinFrom(const Options& options, const char* name, const char* prompt, SecretText& pin) {
+  if (auto given = options.Get(name)) return pin.Adopt(std::move(*given));
   const bool terminal = isatty(STDIN_FILENO);
   if (terminal) std::fprintf(stderr, "%s: ", prompt);
   std::string line;
+  line.reserve(256);  // a PIN fits without a move that leaves a copy behind
   ReadLineQuietly(STDIN_FILENO, line);
   // The line end typed was not echoed.
   if (terminal) std::fputc('\n', stderr);
-  return line;
+  pin.Adopt(std::move(line));
 }
 
 std::optional<Bytes> ReadWholeFile(const std::string& path) { return platform::ReadFileBytes(path); }

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "frame/secret_text.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/dialog.h"
 #include "resources/resource.h"
@@ -12,7 +11,7 @@ namespace {
 
 class Answer final : public platform::ui::DialogBackend {
  public:
-  Answer(const std::string& pin, platform::ui::DialogBackend& others) : pin_(pin), others_(others) {}
+  Answer(const SecretText& pin, platform::ui::DialogBackend& others) : pin_(pin.str()), others_(others) {}
 
   void RunModal(platform::ui::ModalRun& run) override {
     if (run.Template().id != IDD_INPUT_PIN) return others_.RunModal(run);
@@ -32,7 +31,7 @@ class Answer final : public platform::ui::DialogBackend {
 
 }  // namespace
 
-PinDialogAnswer::PinDialogAnswer(const std::string& pin)
+PinDialogAnswer::PinDialogAnswer(const SecretText& pin)
     : backend_(std::make_unique<Answer>(pin, platform::ui::CurrentBackend())) {
   platform::ui::testing::SetBackendOverride(backend_.get());
 }

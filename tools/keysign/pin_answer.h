@@ -4,7 +4,8 @@
 #pragma once
 
 #include <memory>
-#include <string>
+
+#include "platform/os/secret_text.h"
 
 namespace platform::ui {
 class DialogBackend;
@@ -14,7 +15,7 @@ namespace cli {
 
 class PinDialogAnswer {
  public:
-  explicit PinDialogAnswer(const std::string& pin);
+  explicit PinDialogAnswer(const SecretText& pin);
   ~PinDialogAnswer();
   PinDialogAnswer(const PinDialogAnswer&) = delete;
   PinDialogAnswer& operator=(const PinDialogAnswer&) = delete;

@@ -48,15 +48,14 @@ int VerifyMessage(const std::string& messageB64, bool detached, const std::strin
                             signer);
 }
 
-std::optional<std::string> ReadPinFile(const std::string& path) {
+bool ReadPinFile(const std::string& path, SecretText& pin) {
   std::ifstream file(path);
   std::string line;
-  if (!file || !std::getline(file, line) || line.empty()) {
-    std::fprintf(stderr, "keysign: cannot read a PIN from %s\n", path.c_str());
-    return std::nullopt;
-  }
-  if (line.back() == '\r') line.pop_back();
-  return line;
+  const bool read = file && std::getline(file, line) && !line.empty();
+  if (read && line.back() == '\r') line.pop_back();
+  pin.Adopt(std::move(line));
+  if (!read) std::fprintf(stderr, "keysign: cannot read a PIN from %s\n", path.c_str());
+  return read;
 }
 
 std::string OpensslDerOfBlob(const std::string& blob) {

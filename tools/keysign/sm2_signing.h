@@ -6,13 +6,14 @@
 #include <string>
 
 #include "keysign.h"
+#include "platform/os/secret_text.h"
 
 namespace cli {
 
 struct SignRequest {
   std::string dn;                 // "" : rec is used as filled
   CertRecord rec{};
-  std::optional<std::string> pin;  // verified when opening; else asked for by the key's prompt
+  std::optional<SecretText> pin;  // verified when opening; else asked for by the key's prompt
   std::string text;               // signed when file is empty
   std::string file;
   bool der = false;               // GM_SM2Signature instead of the 128-byte blob
@@ -33,8 +34,8 @@ int ReportMessageCheck(int rc, const CertRecord& signer);
 // prints its signer.  0, or prints the library's error and returns 1.
 int VerifyMessage(const std::string& messageB64, bool detached, const std::string& text);
 
-// The first line of a PIN file; nullopt (with a message) when it cannot be read.
-std::optional<std::string> ReadPinFile(const std::string& path);
+// The first line of a PIN file; false (with a message) when it cannot be read.
+bool ReadPinFile(const std::string& path, SecretText& pin);
 
 // OpenSSL's DER SM2 signature of a 128-byte signature blob (r and s
 // right-aligned in its two halves); "" when it is no blob.

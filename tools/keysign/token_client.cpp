@@ -21,7 +21,7 @@ bool TokenClient::Load() {
   return true;
 }
 
-bool TokenClient::Open(const std::string& device, const std::string& application, const std::string* pin) {
+bool TokenClient::Open(const std::string& device, const std::string& application, const SecretText* pin) {
   if (!lib_.loaded() && !Load()) return false;
   if (SkfFailed("connecting to " + device, fn().SKF_ConnectDev(SkfText(device), &dev))) return false;
   if (SkfFailed("opening application " + application,
@@ -30,7 +30,7 @@ bool TokenClient::Open(const std::string& device, const std::string& application
   }
   if (!pin) return true;
   ULONG retries = 0;
-  ULONG rv = fn().SKF_VerifyPIN(app, USER_TYPE, SkfText(*pin), &retries);
+  ULONG rv = fn().SKF_VerifyPIN(app, USER_TYPE, SkfText(pin->str()), &retries);
   if (rv == SAR_PIN_INCORRECT) std::fprintf(stderr, "keysign: wrong PIN, %u tries left\n", retries);
   return !SkfFailed("verifying the user PIN", rv);
 }

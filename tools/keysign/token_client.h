@@ -20,7 +20,7 @@ class TokenClient {
   bool Load();
   // Connects to a device and opens an application, verifying the user PIN
   // when one is given.  Prints what failed.
-  bool Open(const std::string& device, const std::string& application, const std::string* pin);
+  bool Open(const std::string& device, const std::string& application, const SecretText* pin);
   void Close();
   ~TokenClient() { Close(); }
 

@@ -20,8 +20,8 @@ bool InitToken(TokenClient& token, const TokenInit& init) {
   if (SkfFailed("connecting to " + init.device, token.fn().SKF_ConnectDev(SkfText(init.device), &token.dev))) {
     return false;
   }
-  rv = x.SKF_CreateApplication(token.dev, SkfText(init.application), SkfText(init.adminPin), init.retries,
-                               SkfText(init.userPin), init.retries, init.createFileRights, &token.app);
+  rv = x.SKF_CreateApplication(token.dev, SkfText(init.application), SkfText(init.adminPin.str()), init.retries,
+                               SkfText(init.userPin.str()), init.retries, init.createFileRights, &token.app);
   if (rv == SAR_PIN_LEN_RANGE) std::fprintf(stderr, "keysign: PINs have 6 to 32 characters\n");
   if (SkfFailed("creating application " + init.application, rv)) {
     x.SoftSKF_DeleteDevice(SkfText(init.device));

@@ -10,7 +10,7 @@ namespace cli {
 
 struct TokenInit {
   std::string device, serial, label, application = kDefaultApplication;
-  std::string adminPin, userPin;
+  SecretText adminPin, userPin;
   ULONG retries = 6;
   ULONG createFileRights = SECURE_ANYONE_ACCOUNT;
   bool replace = false;  // remove a device of the same name first

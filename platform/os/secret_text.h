@@ -1,11 +1,19 @@
-// Text that must not outlive its use in memory (the cached PIN): its bytes
-// are overwritten whenever it is replaced, emptied or destroyed.
+// Text that must not outlive its use in memory (PINs): its bytes are
+// overwritten whenever it is replaced, emptied or destroyed.
 #pragma once
 
 #include <openssl/crypto.h>
 
 #include <string>
 #include <string_view>
+
+// Overwrites the whole buffer of a string, not only the characters in use,
+// and empties it.
+inline void WipeText(std::string& text) {
+  text.resize(text.capacity());
+  OPENSSL_cleanse(text.data(), text.size());
+  text.clear();
+}
 
 class SecretText {
  public:
@@ -19,12 +27,13 @@ class SecretText {
     Clear();
     text_.assign(text);
   }
-  // Wipes the whole buffer, not only the characters in use.
-  void Clear() {
-    text_.resize(text_.capacity());
-    OPENSSL_cleanse(text_.data(), text_.size());
-    text_.clear();
+  // Takes the bytes of text over without a copy, and wipes what stays in it.
+  void Adopt(std::string&& text) {
+    Clear();
+    text_.swap(text);
+    WipeText(text);
   }
+  void Clear() { WipeText(text_); }
 
   bool IsEmpty() const { return text_.empty(); }
   const std::string& str() const { return text_; }
