@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "codecs/little_endian.h"
 #include "frame/error_codes.h"
 #include "frame/export_args.h"
 #include "frame/export_guard.h"
@@ -13,20 +14,17 @@
 #include "keysign.h"
 #include "platform/win32/module_state.h"
 #include "sm2/envelope/recipient_key_blob.h"
+#include "sm2/gm/gm_cipher.h"
 #include "sm2/session/pin_prompt.h"
 
 namespace {
 
-// The plain bytes whose cipher text fits the 256-byte blob.
-constexpr size_t kMaxPlainBytes = SKF_ECC_CIPHER_BUFFER - SKF_ECC_CIPHER_OFFSET;
+// The plain bytes whose cipher fits the 256-byte blob.
+constexpr size_t kMaxPlainBytes = kSm2CipherMaxLength;
 // ulKeyFlag of the private-key decryption export.
 constexpr ULONG kDecryptKeyFlag = 1;
 
-ULONG CipherLenOf(const BYTE* blob) {
-  ULONG length = 0;
-  std::memcpy(&length, blob + offsetof(ECCCIPHERBLOB, CipherLen), sizeof length);
-  return length;
-}
+uint32_t CipherLenOf(const BYTE* blob) { return Le32(blob + offsetof(ECCCIPHERBLOB, CipherLen)); }
 
 // The 256-byte cipher blob of data for the certificate's key: 0, or
 // err::kEnvelope (also without a device), err::kFromBase64, err::kParam for

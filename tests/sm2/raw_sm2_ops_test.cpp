@@ -1,6 +1,7 @@
 // SM2Encrypt and SM2Decrypt on the session over the demo token: cipher
-// blobs that `openssl pkeyutl` opens as GM/T 0009 DER and makes, the PIN
-// steps and their codes, and refusals that reach no key library.
+// blobs that `openssl pkeyutl` opens (as the blob's DER GM_SM2Cipher) and
+// makes, the PIN steps and their codes, and refusals that reach no key
+// library.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "platform/ui/scripted.h"
 #include "platform/win32/module_state.h"
 #include "resources/resource.h"
+#include "sm2/gm/gm_cipher.h"
 #include "support/demo_token_test.h"
 #include "support/sm2_keys.h"
 #include "support/softskf.h"
@@ -92,7 +94,8 @@ TEST_F(RawSm2Test, EncryptGivesBlobsThatOpensslDecrypts) {
     EXPECT_EQ(CipherLenOf(blob), n);
     EXPECT_EQ(std::vector<uint8_t>(blob.begin() + 164 + n, blob.end()), std::vector<uint8_t>(92 - n, 0));
 
-    const Bytes der = testsupport::CipherDer(reinterpret_cast<const ECCCIPHERBLOB*>(blob.data()));
+    std::vector<BYTE> der;
+    ASSERT_EQ(EncodeGMSM2Cipher(blob.data(), der), 0);
     testsupport::WriteFile(dir_.File("cipher"), std::string(der.begin(), der.end()));
     auto r = testsupport::Run("openssl pkeyutl -decrypt -inkey " + ShellQuote(dir_.File("key.pem")) + " -in " +
                               ShellQuote(dir_.File("cipher")));
