@@ -21,8 +21,8 @@ bool IsSm2KeyAlgorithm(const char* oid) {
 
 }  // namespace
 
-int RecipientKeyBlob(const char* certBase64, ECCPUBLICKEYBLOB& blob) {
-  const std::vector<uint8_t> der = frame::FromBase64(certBase64);
+int RecipientKeyBlob(const char* certB64, ECCPUBLICKEYBLOB& blob) {
+  const std::vector<uint8_t> der = frame::FromBase64(certB64);
   if (der.empty()) return err::kFromBase64;
   platform::CertContextPtr cert(CertCreateCertificateContext(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, der.data(),
                                                              static_cast<DWORD>(der.size())));

@@ -4,8 +4,10 @@
 
 #include "keys/abi/skf_types.h"
 
-// The key of a Base64 certificate as an ECCPUBLICKEYBLOB: BitLen 256, x and
-// y right-aligned in their 64-byte fields.  0, or err::kFromBase64 when the
-// text is no certificate or its key is no uncompressed SM2 point (an EC or
-// SM2 key of 65 bytes beginning 0x04).
-int RecipientKeyBlob(const char* certBase64, ECCPUBLICKEYBLOB& blob);
+// The ECCPUBLICKEYBLOB of a Base64 certificate: zero-filled, BitLen 256, x
+// and y (bytes 1 to 32 and 33 to 64 of the subject public key) right-aligned
+// in their 64-byte fields.  0, or err::kFromBase64 when the text gives no
+// certificate or its key is no uncompressed SM2 point (an EC or SM2 key of
+// 65 bytes beginning 0x04): an RSA certificate gives no envelope, cipher
+// text or verification that no key can use.
+int RecipientKeyBlob(const char* certB64, ECCPUBLICKEYBLOB& blob);

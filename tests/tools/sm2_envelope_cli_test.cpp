@@ -37,10 +37,15 @@ TEST_F(Sm2EnvelopeCli, TextsAndFilesRoundTrip) {
   ASSERT_EQ(opened.exitCode, 0) << opened.out;
   EXPECT_EQ(opened.out, "数字信封 envelope\n");
 
-  // Without the PIN file the key's prompt asks, and here nobody answers.
+  // Without the PIN file the key's prompt asks, and here nobody answers;
+  // a PIN file with another PIN answers it wrongly.
   auto unanswered = Keysign("sm2 open --text " + envelope);
   EXPECT_EQ(unanswered.exitCode, 1);
   EXPECT_NE(unanswered.out.find("-10101022"), std::string::npos) << unanswered.out;
+  testsupport::WriteFile(home_.File("wrong-pin"), "00000000\n");
+  auto wrong = Keysign("sm2 open --pin-file wrong-pin --text " + envelope);
+  EXPECT_EQ(wrong.exitCode, 1);
+  EXPECT_NE(wrong.out.find("-10101022"), std::string::npos) << wrong.out;
 
   testsupport::WriteFile(home_.File("data"), std::string(100000, 'q') + std::string("\0\1\2", 3));
   auto file = Keysign("sm2 envelope --to enc.der --in data --out data.env");
