@@ -37,7 +37,7 @@ int SignFile(BYTE detached, const char* dn, const char* srcFile, CertRecord* rec
   if (int code = SM2SignToP7(g_skfSession, detached, dn, bytes.data(), static_cast<int>(bytes.size()), record, text)) {
     return code;
   }
-  return frame::WriteResultText(frame::Text(outFile), text.str(), out);
+  return frame::WriteResultText(frame::Text(srcFile), frame::Text(outFile), text.str(), out);
 }
 
 // The BYTE forms: a session of their own, the text copied without a
