@@ -98,7 +98,7 @@ const RecordCase kCases[] = {
      }},
 };
 
-class UnterminatedRecord : public ::testing::TestWithParam<std::tuple<RecordCase, Fill>> {
+class UnterminatedRecord : public ::testing::TestWithParam<RecordCase> {
  protected:
   static void SetUpTestSuite() { token_ = new DemoToken; }
   static void TearDownTestSuite() {
@@ -130,22 +130,19 @@ class UnterminatedRecord : public ::testing::TestWithParam<std::tuple<RecordCase
 DemoToken* UnterminatedRecord::token_ = nullptr;
 
 TEST_P(UnterminatedRecord, IsReadNoFurtherThanItsFields) {
-  const auto& [c, fill] = GetParam();
-  GuardedRecord rec;
-  std::memset(rec.get(), 0xFF, sizeof(CertRecord));
-  if (fill == Fill::kCertThenFill) {
-    std::memcpy(rec.get()->strCertBase64, token_->signCertB64.data(), token_->signCertB64.size());
+  const RecordCase& c = GetParam();
+  for (Fill fill : {Fill::kAll, Fill::kCertThenFill}) {
+    SCOPED_TRACE(fill == Fill::kAll ? "every byte 0xFF" : "a certificate, then 0xFF");
+    GuardedRecord rec;
+    std::memset(rec.get(), 0xFF, sizeof(CertRecord));
+    if (fill == Fill::kCertThenFill) {
+      std::memcpy(rec.get()->strCertBase64, token_->signCertB64.data(), token_->signCertB64.size());
+    }
+    c.call(rec.get(), files_);  // a read past the record faults here
   }
-  c.call(rec.get(), files_);
-  SUCCEED();  // a read past the record would have faulted
 }
 
-INSTANTIATE_TEST_SUITE_P(Exports, UnterminatedRecord,
-                         ::testing::Combine(::testing::ValuesIn(kCases),
-                                            ::testing::Values(Fill::kAll, Fill::kCertThenFill)),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) +
-                                  (std::get<1>(info.param) == Fill::kAll ? "_allFF" : "_certThenFF");
-                         });
+INSTANTIATE_TEST_SUITE_P(Exports, UnterminatedRecord, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
