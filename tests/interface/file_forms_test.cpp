@@ -8,8 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "frame/last_error.h"
@@ -44,192 +46,119 @@ struct Form {
   std::function<std::string(Env&)> input;
   // Runs the form over that input (and the data file where it takes one).
   std::function<int(Env&, const std::string& in, const std::string& out)> run;
-  bool writes;  // has an output file
 };
 
 void PrintTo(const Form& f, std::ostream* os) { *os << f.name; }
 
 std::string DataFile(Env& e) { return e.data; }
 
-// A maker's output over the data file, for the forms that read it.
-template <typename Make>
-std::string Made(Env& e, const char* name, Make make) {
-  CString ignored;
-  make(e, e.File(name).c_str(), ignored);
-  return e.File(name);
+// What a writer made of the data file, for the forms that read it.
+std::string OutputOf(Env& e, const std::string& writer);
+
+// The forms of one shape: a signer's (dn, input, record, output, string),
+// a session signer's (input, output, string), an opener's (input, output).
+template <auto Export, CertRecord Env::*Record>
+int SignerForm(Env& e, const std::string& in, const std::string& out) {
+  CString s;
+  Export("", in.c_str(), &(e.*Record), out.c_str(), s);
+  return Outcome();
+}
+template <auto Export>
+int SessionForm(Env&, const std::string& in, const std::string& out) {
+  CString s;
+  Export(in.c_str(), out.c_str(), s);
+  return Outcome();
+}
+template <auto Export>
+int OpenerForm(Env&, const std::string& in, const std::string& out) {
+  return Outcome(Export(in.c_str(), out.c_str()));
 }
 
-const Form kForms[] = {
-    // Every form with an output file.  The envelope forms that come go here.
-    {"DetachSignEx", DataFile,
-     [](Env& e, const std::string& in, const std::string& out) {
-       CString s;
-       DetachSignEx("", in.c_str(), &e.rsa, out.c_str(), s);
-       return Outcome();
-     },
-     true},
-    {"AttachSignEx", DataFile,
-     [](Env& e, const std::string& in, const std::string& out) {
-       CString s;
-       AttachSignEx("", in.c_str(), &e.rsa, out.c_str(), s);
-       return Outcome();
-     },
-     true},
-    {"SignEx", DataFile,
-     [](Env& e, const std::string& in, const std::string& out) {
-       CString s;
-       SignEx("", in.c_str(), &e.rsa, out.c_str(), s);
-       return Outcome();
-     },
-     true},
+// Every form with an output file; the envelope forms join them as they come.
+const Form kWriters[] = {
+    {"DetachSignEx", DataFile, SignerForm<DetachSignEx, &Env::rsa>},
+    {"AttachSignEx", DataFile, SignerForm<AttachSignEx, &Env::rsa>},
+    {"SignEx", DataFile, SignerForm<SignEx, &Env::rsa>},
     {"EncryptEnvelopEx", DataFile,
      [](Env& e, const std::string& in, const std::string& out) {
        CString s;
        EncryptEnvelopEx(in.c_str(), e.rsaCert.c_str(), out.c_str(), s);
        return Outcome();
-     },
-     true},
+     }},
     {"CreateSignedEnvelopEx", DataFile,
      [](Env& e, const std::string& in, const std::string& out) {
        CString s;
        CreateSignedEnvelopEx("", in.c_str(), e.rsaCert.c_str(), out.c_str(), &e.rsa, s);
        return Outcome();
-     },
-     true},
-    {"DecryptEnvelopEx",
-     [](Env& e) {
-       return Made(e, "envelope", [](Env& e, const char* out, CString& s) {
-         EncryptEnvelopEx(e.data.c_str(), e.rsaCert.c_str(), out, s);
-       });
-     },
-     [](Env&, const std::string& in, const std::string& out) {
-       return Outcome(DecryptEnvelopEx(in.c_str(), out.c_str()));
-     },
-     true},
-    {"VerifySignedEnvelopEx",
-     [](Env& e) {
-       return Made(e, "signed-envelope", [](Env& e, const char* out, CString& s) {
-         CreateSignedEnvelopEx("", e.data.c_str(), e.rsaCert.c_str(), out, &e.rsa, s);
-       });
-     },
-     [](Env&, const std::string& in, const std::string& out) {
-       return Outcome(VerifySignedEnvelopEx(in.c_str(), out.c_str()));
-     },
-     true},
-    {"SM2SignEx", DataFile,
-     [](Env&, const std::string& in, const std::string& out) {
-       CString s;
-       SM2SignEx(in.c_str(), out.c_str(), s);
-       return Outcome();
-     },
-     true},
-    {"GMSM2SignEx", DataFile,
-     [](Env&, const std::string& in, const std::string& out) {
-       CString s;
-       GMSM2SignEx(in.c_str(), out.c_str(), s);
-       return Outcome();
-     },
-     true},
-    {"SM2AttachSignEx", DataFile,
-     [](Env& e, const std::string& in, const std::string& out) {
-       CString s;
-       SM2AttachSignEx("", in.c_str(), &e.sm2, out.c_str(), s);
-       return Outcome();
-     },
-     true},
-    {"SM2DetachSignEx", DataFile,
-     [](Env& e, const std::string& in, const std::string& out) {
-       CString s;
-       SM2DetachSignEx("", in.c_str(), &e.sm2, out.c_str(), s);
-       return Outcome();
-     },
-     true},
-    // The forms that only read.
-    {"VerifyDetachedSignEx",
-     [](Env& e) {
-       return Made(e, "p7-detached", [](Env& e, const char* out, CString& s) {
-         DetachSignEx("", e.data.c_str(), &e.rsa, out, s);
-       });
-     },
+     }},
+    {"DecryptEnvelopEx", [](Env& e) { return OutputOf(e, "EncryptEnvelopEx"); }, OpenerForm<DecryptEnvelopEx>},
+    {"VerifySignedEnvelopEx", [](Env& e) { return OutputOf(e, "CreateSignedEnvelopEx"); },
+     OpenerForm<VerifySignedEnvelopEx>},
+    {"SM2SignEx", DataFile, SessionForm<SM2SignEx>},
+    {"GMSM2SignEx", DataFile, SessionForm<GMSM2SignEx>},
+    {"SM2AttachSignEx", DataFile, SignerForm<SM2AttachSignEx, &Env::sm2>},
+    {"SM2DetachSignEx", DataFile, SignerForm<SM2DetachSignEx, &Env::sm2>},
+};
+
+const Form& Writer(const std::string& name) {
+  for (const Form& f : kWriters) {
+    if (name == f.name) return f;
+  }
+  throw std::logic_error("no writer " + name);
+}
+
+std::string OutputOf(Env& e, const std::string& writer) {
+  const std::string out = e.File(writer + ".out");
+  EXPECT_EQ(Writer(writer).run(e, e.data, out), 0) << writer;
+  return out;
+}
+
+// The forms that only read files.
+const Form kReaders[] = {
+    {"VerifyDetachedSignEx", [](Env& e) { return OutputOf(e, "DetachSignEx"); },
      [](Env& e, const std::string& in, const std::string&) {
        CertRecord who{};
        return Outcome(VerifyDetachedSignEx("", in.c_str(), e.data.c_str(), &who));
-     },
-     false},
-    {"VerifyAttachedSignEx",
-     [](Env& e) {
-       return Made(e, "p7-attached", [](Env& e, const char* out, CString& s) {
-         AttachSignEx("", e.data.c_str(), &e.rsa, out, s);
-       });
-     },
+     }},
+    {"VerifyAttachedSignEx", [](Env& e) { return OutputOf(e, "AttachSignEx"); },
      [](Env&, const std::string& in, const std::string&) {
        CertRecord who{};
        return Outcome(VerifyAttachedSignEx(in.c_str(), &who));
-     },
-     false},
-    {"VerifySignEx",
-     [](Env& e) {
-       return Made(e, "rsa-raw", [](Env& e, const char* out, CString& s) {
-         SignEx("", e.data.c_str(), &e.rsa, out, s);
-       });
-     },
+     }},
+    {"VerifySignEx", [](Env& e) { return OutputOf(e, "SignEx"); },
      [](Env& e, const std::string& in, const std::string&) {
        return Outcome(VerifySignEx("", in.c_str(), e.data.c_str(), e.rsaCert.c_str()));
-     },
-     false},
-    {"SM2VerifySignEx",
-     [](Env& e) {
-       return Made(e, "sm2-raw", [](Env& e, const char* out, CString& s) { SM2SignEx(e.data.c_str(), out, s); });
-     },
+     }},
+    {"SM2VerifySignEx", [](Env& e) { return OutputOf(e, "SM2SignEx"); },
      [](Env& e, const std::string& in, const std::string&) {
        return Outcome(SM2VerifySignEx("", in.c_str(), e.data.c_str(), e.sm2Cert.c_str()));
-     },
-     false},
-    {"GMSM2VerifySignEx",
-     [](Env& e) {
-       return Made(e, "sm2-der", [](Env& e, const char* out, CString& s) { GMSM2SignEx(e.data.c_str(), out, s); });
-     },
+     }},
+    {"GMSM2VerifySignEx", [](Env& e) { return OutputOf(e, "GMSM2SignEx"); },
      [](Env& e, const std::string& in, const std::string&) {
        return Outcome(GMSM2VerifySignEx("", in.c_str(), e.data.c_str(), e.sm2Cert.c_str()));
-     },
-     false},
-    {"SM2VerifyAttachSignEx",
-     [](Env& e) {
-       return Made(e, "gm-attached", [](Env& e, const char* out, CString& s) {
-         SM2AttachSignEx("", e.data.c_str(), &e.sm2, out, s);
-       });
-     },
+     }},
+    {"SM2VerifyAttachSignEx", [](Env& e) { return OutputOf(e, "SM2AttachSignEx"); },
      [](Env&, const std::string& in, const std::string&) {
        CertRecord who{};
        return Outcome(SM2VerifyAttachSignEx(in.c_str(), &who));
-     },
-     false},
-    {"SM2VerifyDetachSignEx",
-     [](Env& e) {
-       return Made(e, "gm-detached", [](Env& e, const char* out, CString& s) {
-         SM2DetachSignEx("", e.data.c_str(), &e.sm2, out, s);
-       });
-     },
+     }},
+    {"SM2VerifyDetachSignEx", [](Env& e) { return OutputOf(e, "SM2DetachSignEx"); },
      [](Env& e, const std::string& in, const std::string&) {
        CertRecord who{};
        return Outcome(SM2VerifyDetachSignEx("", in.c_str(), e.data.c_str(), &who));
-     },
-     false},
-    {"CheckFile",
-     [](Env& e) {
-       return Made(e, "checked-envelope", [](Env& e, const char* out, CString& s) {
-         CreateSignedEnvelopEx("", e.data.c_str(), e.rsaCert.c_str(), out, &e.rsa, s);
-       });
-     },
-     [](Env&, const std::string& in, const std::string&) { return Outcome(CheckFile(in.c_str())); },
-     false},
+     }},
+    {"CheckFile", [](Env& e) { return OutputOf(e, "CreateSignedEnvelopEx"); },
+     [](Env&, const std::string& in, const std::string&) { return Outcome(CheckFile(in.c_str())); }},
 };
 
-std::vector<Form> Writers() {
-  std::vector<Form> forms;
-  for (const Form& f : kForms) {
-    if (f.writes) forms.push_back(f);
-  }
+bool Writes(const Form& form) {
+  return std::any_of(std::begin(kWriters), std::end(kWriters),
+                     [&](const Form& w) { return std::string(w.name) == form.name; });
+}
+
+std::vector<Form> AllForms() {
+  std::vector<Form> forms(std::begin(kWriters), std::end(kWriters));
+  forms.insert(forms.end(), std::begin(kReaders), std::end(kReaders));
   return forms;
 }
 
@@ -244,15 +173,12 @@ bool GiveTree(const std::string& root, unsigned uid, unsigned gid) {
 
 bool Exists(const std::string& path) { return std::filesystem::exists(std::filesystem::symlink_status(path)); }
 
-// The demo token with its session open, shared by the tests of a process.
+// The demo token's session open over the tests of a process.
 template <typename Param>
-class FormsTest : public ::testing::TestWithParam<Param> {
+class FormsTest : public SharedDemoToken<::testing::TestWithParam<Param>> {
  protected:
-  static void SetUpTestSuite() { token_ = new DemoToken; }
-  static void TearDownTestSuite() {
-    delete token_;
-    token_ = nullptr;
-  }
+  using SharedDemoToken<::testing::TestWithParam<Param>>::token_;
+
   void SetUp() override {
     env_.rsa = token_->RsaRecord();
     env_.sm2 = token_->SigningRecord();
@@ -275,12 +201,9 @@ class FormsTest : public ::testing::TestWithParam<Param> {
     return in;
   }
 
-  static DemoToken* token_;
   TempDir dir_;
   Env env_;
 };
-template <typename Param>
-DemoToken* FormsTest<Param>::token_ = nullptr;
 
 // --- The same file as input and output ---
 
@@ -316,7 +239,7 @@ TEST_P(SameFile, IsRefusedAndTheInputStaysAsItWas) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, SameFile, ::testing::ValuesIn(Writers()),
+INSTANTIATE_TEST_SUITE_P(Forms, SameFile, ::testing::ValuesIn(kWriters),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- Inputs the user may only read ---
@@ -348,11 +271,11 @@ TEST_P(ReadOnlyInput, IsReadByAUserWithoutFileAccessRights) {
   if (root) {
     ASSERT_TRUE(GiveTree(home, 0, 0) && GiveTree(outDir.path(), 0, 0));
   }
-  EXPECT_EQ(results[0], form.writes ? "0 written" : "0");
+  EXPECT_EQ(results[0], Writes(form) ? "0 written" : "0");
   EXPECT_EQ(ReadFile(env_.data), kData);
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, ReadOnlyInput, ::testing::ValuesIn(kForms),
+INSTANTIATE_TEST_SUITE_P(Forms, ReadOnlyInput, ::testing::ValuesIn(AllForms()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- Forms that fail ---
@@ -374,6 +297,11 @@ int RunWithFileLimit(const std::function<int()>& form, rlim_t limit) {
     return std::to_string(form());
   });
   return std::atoi(results[0].c_str());
+}
+
+// A writer over the data file whose output may not grow past 64 bytes.
+int WithoutRoom(Env& e, const char* writer, const std::string& out) {
+  return RunWithFileLimit([&] { return Writer(writer).run(e, e.data, out); }, 64);
 }
 
 struct FailCase {
@@ -407,32 +335,11 @@ const FailCase kFailures[] = {
     {"firstSignedBlockDoesNotOpen",
      [](Env& e, const std::string& out) { return Outcome(VerifySignedEnvelopEx(BrokenBlocks(e).c_str(), out.c_str())); },
      -10101003, kOldOutput},
-    {"signatureTextDoesNotFit",
-     [](Env& e, const std::string& out) {
-       return RunWithFileLimit([&] {
-         CString s;
-         DetachSignEx("", e.data.c_str(), &e.rsa, out.c_str(), s);
-         return Outcome();
-       }, 64);
-     },
+    {"signatureTextDoesNotFit", [](Env& e, const std::string& out) { return WithoutRoom(e, "DetachSignEx", out); },
      kOpenFileCode, ""},
-    {"sm2SignedDataDoesNotFit",
-     [](Env& e, const std::string& out) {
-       return RunWithFileLimit([&] {
-         CString s;
-         SM2AttachSignEx("", e.data.c_str(), &e.sm2, out.c_str(), s);
-         return Outcome();
-       }, 64);
-     },
+    {"sm2SignedDataDoesNotFit", [](Env& e, const std::string& out) { return WithoutRoom(e, "SM2AttachSignEx", out); },
      kOpenFileCode, ""},
-    {"firstBlockDoesNotFit",
-     [](Env& e, const std::string& out) {
-       return RunWithFileLimit([&] {
-         CString s;
-         EncryptEnvelopEx(e.data.c_str(), e.rsaCert.c_str(), out.c_str(), s);
-         return Outcome();
-       }, 64);
-     },
+    {"firstBlockDoesNotFit", [](Env& e, const std::string& out) { return WithoutRoom(e, "EncryptEnvelopEx", out); },
      kOpenFileCode, ""},
 };
 
@@ -515,11 +422,8 @@ const KeptCase kKept[] = {
        EncryptEnvelopEx(e.data.c_str(), e.rsaCert.c_str(), e.File("reference").c_str(), ignored);
        const size_t length = BlockLength(ReadFile(e.File("reference")), rsa::kLengthFieldSize);
        // Room for the first block and a part of the second.
-       return RunWithFileLimit([&] {
-         CString s;
-         EncryptEnvelopEx(e.data.c_str(), e.rsaCert.c_str(), out.c_str(), s);
-         return Outcome();
-       }, static_cast<rlim_t>(length + length / 2));
+       return RunWithFileLimit([&] { return Writer("EncryptEnvelopEx").run(e, e.data, out); },
+                               static_cast<rlim_t>(length + length / 2));
      },
      kOpenFileCode,
      [](Env& e, const std::string& kept) {

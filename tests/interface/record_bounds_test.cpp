@@ -16,7 +16,6 @@
 
 namespace {
 
-using testsupport::DemoToken;
 using testsupport::kDemoPin;
 
 // A record whose last byte sits just before a page that cannot be read.
@@ -98,13 +97,8 @@ const RecordCase kCases[] = {
      }},
 };
 
-class UnterminatedRecord : public ::testing::TestWithParam<RecordCase> {
+class UnterminatedRecord : public testsupport::SharedDemoToken<::testing::TestWithParam<RecordCase>> {
  protected:
-  static void SetUpTestSuite() { token_ = new DemoToken; }
-  static void TearDownTestSuite() {
-    delete token_;
-    token_ = nullptr;
-  }
   void SetUp() override {
     files_.in = token_->home.File("in.txt");
     files_.out = token_->home.File("out.txt");
@@ -123,11 +117,9 @@ class UnterminatedRecord : public ::testing::TestWithParam<RecordCase> {
     std::filesystem::current_path(savedDir_);
   }
 
-  static DemoToken* token_;
   Files files_;
   std::filesystem::path savedDir_;
 };
-DemoToken* UnterminatedRecord::token_ = nullptr;
 
 TEST_P(UnterminatedRecord, IsReadNoFurtherThanItsFields) {
   const RecordCase& c = GetParam();

@@ -48,4 +48,19 @@ class DemoToken {
   SoftSkfExtras extra;
 };
 
+// A test base whose tests share one demo token: made before the first test
+// of the suite in a process, removed after the last.
+template <typename Base>
+class SharedDemoToken : public Base {
+ protected:
+  static void SetUpTestSuite() { token_ = new DemoToken; }
+  static void TearDownTestSuite() {
+    delete token_;
+    token_ = nullptr;
+  }
+  static DemoToken* token_;
+};
+template <typename Base>
+DemoToken* SharedDemoToken<Base>::token_ = nullptr;
+
 }  // namespace testsupport
