@@ -5,16 +5,13 @@
 #include <memory>
 
 #include "codecs/gzip.h"
+#include "codecs/little_endian.h"
 
 namespace {
 
 constexpr size_t kPiece = 16384;
 
 enum HeaderFlag : BYTE { kFhcrc = 2, kFextra = 4, kFname = 8, kFcomment = 16, kReserved = 0xE0 };
-
-uint32_t LoadLe32(const BYTE* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
 
 bool IsGzipMagic(const BYTE* p, size_t left) { return left >= 2 && p[0] == 0x1F && p[1] == 0x8B; }
 
@@ -123,8 +120,8 @@ void CGzipDecompressor::Decompress(const BYTE* gz, size_t len) {
     }
 
     if (len - at < 8) return Fail(GzipStatus::kTruncated);
-    if (LoadLe32(gz + at) != crc) return Fail(GzipStatus::kBadTrailer);
-    if (LoadLe32(gz + at + 4) != static_cast<uint32_t>(produced)) Fail(GzipStatus::kBadTrailer);
+    if (Le32(gz + at) != crc) return Fail(GzipStatus::kBadTrailer);
+    if (Le32(gz + at + 4) != static_cast<uint32_t>(produced)) Fail(GzipStatus::kBadTrailer);
     at += 8;
   }
 }

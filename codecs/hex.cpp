@@ -25,3 +25,10 @@ int BytesToHex(char* out, const BYTE* in, int len) {
   out[2 * static_cast<size_t>(len)] = '\0';
   return 2 * len;
 }
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}

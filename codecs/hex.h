@@ -1,4 +1,4 @@
-// Bytes to upper-case hexadecimal text.
+// Bytes to upper-case hexadecimal text, and the value of a digit.
 #pragma once
 
 #include "platform/win32/types.h"
@@ -7,3 +7,6 @@
 // in) and returns 2 x len; writes only the NUL and returns 0 when it cannot
 // convert.
 int BytesToHex(char* out, const BYTE* in, int len);
+
+// 0 to 15 for a hexadecimal digit of either case, else -1.
+int HexDigitValue(char c);

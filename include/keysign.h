@@ -110,6 +110,9 @@ KEYSIGN_API int CheckPfxCertInIE(const char* cn);
 KEYSIGN_API int CheckCA(void);
 KEYSIGN_API int GetHTDevcsforfirstdev(CString& out);
 
+/* Round seal drawing */
+KEYSIGN_API int MakeSeal(const char* text, const char* folder, int black);
+
 }
 
 #endif

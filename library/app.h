@@ -1,5 +1,6 @@
-// The application object of keysign: its start routine fills the table of
-// other certificate authorities.
+// The application object of keysign: its start routine starts the drawing
+// back end and fills the table of other certificate authorities; its exit
+// routine stops the drawing back end.
 #pragma once
 
 #include "platform/win32/app.h"
@@ -9,6 +10,8 @@ class CQOVA_RSA_LibApp : public CWinApp {
   CQOVA_RSA_LibApp();
   BOOL InitInstance() override;
   int ExitInstance() override;
+
+  ULONG_PTR m_drawingToken = 0;  // from StartDrawing, given back to StopDrawing
 };
 
 extern CQOVA_RSA_LibApp g_app;

@@ -1,7 +1,7 @@
 // The process-wide objects, constructed at load in this order and destroyed
 // in reverse order after the application object's exit routine.  (The plain
-// codes g_lastError and g_certChooseType are constant-initialized in their
-// owners' files.)
+// codes g_lastError and g_certChooseType and the open seal container
+// g_sealHeader/g_sealBody are constant-initialized in their owners' files.)
 #include "certs/ca_table.h"
 #include "frame/settings.h"
 #include "keys/device_table.h"

@@ -19,8 +19,8 @@ import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 RANK = {"platform/os": 0, "platform/win32": 1, "platform/openssl": 1, "codecs": 1, "resources": 1,
-        "platform/cryptoapi": 1, "platform/ui": 1, "platform/gtk": 1, "frame": 2, "keys": 3, "certs": 4,
-        "rsa": 5, "sm2": 5, "seals": 5, "library": 6}
+        "platform/cryptoapi": 1, "platform/ui": 1, "platform/gtk": 1, "platform/drawing": 1, "frame": 2, "keys": 3,
+        "certs": 4, "rsa": 5, "sm2": 5, "seals": 5, "library": 6}
 DEVICE_ALLOWED = ("devices/", "keys/abi/", "platform/os/", "platform/openssl/ossl_ptr.h",
                   "platform/openssl/legacy_lib_ctx.h", "keysign/")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

@@ -9,6 +9,7 @@ packages=(
   openssl python3 coreutils gzip binutils
   clang-14 libclang-rt-14-dev locales
   libgtk-3-dev fonts-noto-cjk xvfb xauth xdotool imagemagick x11-utils
+  libcairo2-dev libpango1.0-dev libpng-dev libfontconfig-dev libpng-tools file
 )
 
 missing=()

@@ -41,6 +41,7 @@ using MdCtxPtr = OsslPtr<EVP_MD_CTX, EVP_MD_CTX_free>;
 using ParamBldPtr = OsslPtr<OSSL_PARAM_BLD, OSSL_PARAM_BLD_free>;
 using ParamPtr = OsslPtr<OSSL_PARAM, OSSL_PARAM_free>;
 using Pkcs7Ptr = OsslPtr<PKCS7, PKCS7_free>;
+using Pkcs7RecipInfoPtr = OsslPtr<PKCS7_RECIP_INFO, PKCS7_RECIP_INFO_free>;
 using Pkcs7SignerInfoPtr = OsslPtr<PKCS7_SIGNER_INFO, PKCS7_SIGNER_INFO_free>;
 using Pkcs8Ptr = OsslPtr<PKCS8_PRIV_KEY_INFO, PKCS8_PRIV_KEY_INFO_free>;
 using PkeyCtxPtr = OsslPtr<EVP_PKEY_CTX, EVP_PKEY_CTX_free>;

@@ -37,6 +37,10 @@ bool WriteAll(int fd, const void* data, size_t size) {
 
 namespace {
 
+// Of a file's name, the part that its temporary file's name repeats: short
+// enough that a name as long as the file system takes still gives one.
+constexpr size_t kTempNamePart = 64;
+
 // Makes a new file beside path under a name of its own: the open descriptor
 // (-1 when none could be made) and its name in temp.
 int MakeTempFile(const std::string& dir, const std::string& name, mode_t mode, std::string& temp) {
@@ -44,7 +48,7 @@ int MakeTempFile(const std::string& dir, const std::string& name, mode_t mode, s
   for (int attempt = 0; attempt < 64; ++attempt) {
     uint8_t random[8];
     if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
-    temp = dir + "/." + name + ".";
+    temp = dir + "/." + name.substr(0, kTempNamePart) + ".";
     for (uint8_t byte : random) temp += kDigits[byte % 36];
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd >= 0 || errno != EEXIST) return fd;

@@ -17,8 +17,9 @@ std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& path);
 bool WriteAll(int fd, const void* data, size_t size);
 
 // Replaces a file with bytes: a temporary file of the mode given (less the
-// umask) and a name of its own in the same folder is written, flushed to
-// disk and renamed over the file, then the folder is flushed.  Writers never
+// umask; 0666 for a file the user keeps, as a plain creation) and a name of
+// its own in the same folder is written, flushed to disk and renamed over
+// the file, then the folder is flushed.  Writers never
 // share a temporary file, and readers see the old bytes or the new ones.
 // False when any step fails (nothing is left behind then).
 bool WriteFileBytes(const std::string& path, const void* data, size_t size, mode_t mode = 0600);

@@ -46,9 +46,18 @@ FILETIME FromUnix(std::time_t seconds, int64_t microseconds) {
   return FromTicks(static_cast<uint64_t>((seconds + kEpochDelta) * kTicksPerSecond + microseconds * 10));
 }
 
+FILETIME NowUtc() {
+  if (g_fixedTime) return FromUnix(*g_fixedTime, 0);
+  timeval now{};
+  gettimeofday(&now, nullptr);
+  return FromUnix(now.tv_sec, now.tv_usec);
+}
+
 }  // namespace
 
 namespace platform {
+
+std::time_t UnixTime() { return g_fixedTime ? *g_fixedTime : std::time(nullptr); }
 
 std::optional<FILETIME> FileTimeFromFields(int year, int month, int day, int hour, int minute, int second) {
   if (year < 1601 || year > kMaxYear || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 ||
@@ -106,15 +115,14 @@ BOOL FileTimeToSystemTime(const FILETIME* ft, SYSTEMTIME* out) {
 
 void GetLocalTime(SYSTEMTIME* out) {
   if (!out) return;
-  FILETIME utc{};
-  if (g_fixedTime) {
-    utc = FromUnix(*g_fixedTime, 0);
-  } else {
-    timeval now{};
-    gettimeofday(&now, nullptr);
-    utc = FromUnix(now.tv_sec, now.tv_usec);
-  }
+  const FILETIME utc = NowUtc();
   FILETIME local{};
   if (!FileTimeToLocalFileTime(&utc, &local)) local = utc;
   FileTimeToSystemTime(&local, out);
+}
+
+void GetSystemTime(SYSTEMTIME* out) {
+  if (!out) return;
+  const FILETIME utc = NowUtc();
+  FileTimeToSystemTime(&utc, out);
 }

@@ -5,7 +5,7 @@
 GmInit InitGMSignedData(GM_SM2P7Signature* message) {
   gm::SignDataPtr sign(GM_SignData_new());
   platform::Asn1ObjPtr type = gm::MakeObject(gm::kOidSignedData);
-  if (!sign || !type) return GmInit::kNoSignData;
+  if (!sign || !type) return GmInit::kNoInner;
   if (!ASN1_INTEGER_set(sign->version, 1)) return GmInit::kNoVersion;
   ASN1_OBJECT_free(message->type);
   message->type = type.release();

@@ -3,10 +3,11 @@
 
 #include "sm2/gm/gm_asn1.h"
 
+// How the Init steps of the GM/T 0010 messages end.
 enum class GmInit {
   kOk = 0,
-  kNoSignData = -1,  // the GM_SignData cannot be made
-  kNoVersion = -2,   // the version cannot be set
+  kNoInner = -1,    // the inner structure (GM_SignData, GM_ENVELOPEDDATA, ...) cannot be made
+  kNoVersion = -2,  // the version cannot be set
 };
 
 // type = signed data, sign = a new GM_SignData with version 1.  On failure

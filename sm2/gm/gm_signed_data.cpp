@@ -6,67 +6,16 @@
 #include "codecs/base64.h"
 #include "frame/export_args.h"
 #include "sm2/gm/gm_message.h"
+#include "sm2/gm/gm_message_parts.h"
 #include "sm2/gm/gm_oid.h"
 #include "sm2/gm/gm_signature.h"
 
 namespace {
 
-const char* DigestOid(int choice) {
-  switch (choice) {
-    case kGMDigestSm3:
-      return gm::kOidSm3;
-    case kGMDigestSha1:
-      return gm::kOidSha1;
-    case kGMDigestSha256:
-      return gm::kOidSha256;
-    default:
-      return nullptr;
-  }
-}
-
-// An algorithm identifier with an absent parameters field.
-bool SetAlgorithm(X509_ALGOR* alg, const char* oid) {
-  platform::Asn1ObjPtr obj = gm::MakeObject(oid);
-  if (!obj || !X509_ALGOR_set0(alg, obj.get(), V_ASN1_UNDEF, nullptr)) return false;
-  obj.release();
-  return true;
-}
-
-bool AddDigestAlgorithm(GM_SignData* sign, const char* oid) {
-  platform::X509AlgorPtr alg(X509_ALGOR_new());
-  if (!alg || !SetAlgorithm(alg.get(), oid) || !sk_X509_ALGOR_push(sign->md_algs, alg.get())) return false;
-  alg.release();
-  return true;
-}
-
-bool AddCertificate(GM_SignData* sign, const BYTE* der, int len, X509** added) {
-  const unsigned char* p = der;
-  platform::X509Ptr cert(d2i_X509(nullptr, &p, len));
-  if (!cert) return false;
-  if (!sign->cert) sign->cert = sk_X509_new_null();
-  if (!sign->cert || !sk_X509_push(sign->cert, cert.get())) return false;
-  *added = cert.release();
-  return true;
-}
-
-bool AddSignerInfo(GM_SignData* sign, X509* cert, const char* digestOid, const BYTE* blob) {
+bool AddSignerInfo(GM_SignData* sign, const X509* cert, const char* digestOid, const BYTE* blob) {
   std::vector<BYTE> sigDer;
-  if (EncodeGMSM2Signature(blob, sigDer) != 0) return false;
-  platform::Pkcs7SignerInfoPtr si(PKCS7_SIGNER_INFO_new());
-  if (!si || !ASN1_INTEGER_set(si->version, 1)) return false;
-  PKCS7_ISSUER_AND_SERIAL* ias = si->issuer_and_serial;
-  if (!X509_NAME_set(&ias->issuer, X509_get_issuer_name(cert))) return false;
-  ASN1_INTEGER* serial = ASN1_INTEGER_dup(X509_get0_serialNumber(cert));
-  if (!serial) return false;
-  ASN1_INTEGER_free(ias->serial);
-  ias->serial = serial;
-  if (!SetAlgorithm(si->digest_alg, digestOid) || !SetAlgorithm(si->digest_enc_alg, gm::kOidSm2Sign)) {
-    return false;
-  }
-  if (!ASN1_OCTET_STRING_set(si->enc_digest, sigDer.data(), static_cast<int>(sigDer.size()))) return false;
-  if (!sk_PKCS7_SIGNER_INFO_push(sign->signer_info, si.get())) return false;
-  si.release();
-  return true;
+  return EncodeGMSM2Signature(blob, sigDer) == 0 &&
+         gm::AddSignerInfo(sign->signer_info, cert, digestOid, sigDer.data(), static_cast<int>(sigDer.size()));
 }
 
 bool SetContent(GM_SM2P7Signature* message, const BYTE* data, int len, bool detached) {
@@ -91,7 +40,7 @@ GmBuild BuildGMSignedData(const BYTE* data, int dataLen, BYTE detached, int dige
   if (!data || dataLen <= 0 || !cert || certLen <= 0 || !signature || signatureLen < kSm2SignatureBlobSize) {
     return GmBuild::kMissingArgument;
   }
-  const char* digestOid = DigestOid(digestChoice);
+  const char* digestOid = gm::DigestOid(digestChoice);
   if (!digestOid) return GmBuild::kUnknownDigest;
   gm::MessagePtr message(GM_SM2P7Signature_new());
   if (!message) return GmBuild::kNoMessage;
@@ -99,7 +48,7 @@ GmBuild BuildGMSignedData(const BYTE* data, int dataLen, BYTE detached, int dige
   GM_SignData* sign = message->sign;
   X509* signer = nullptr;
   if (!SetContent(message.get(), data, dataLen, detached != 0) ||
-      !AddCertificate(sign, cert, certLen, &signer) || !AddDigestAlgorithm(sign, digestOid) ||
+      !gm::AddCertificate(&sign->cert, cert, certLen, &signer) || !gm::AddDigestAlgorithm(sign->md_algs, digestOid) ||
       !AddSignerInfo(sign, signer, digestOid, signature)) {
     return GmBuild::kFailed;
   }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include "codecs/base64.h"
@@ -13,6 +12,8 @@
 #include "sm2/gm/gm_oid.h"
 #include "sm2/gm/gm_signature.h"
 #include "sm2/gm/gm_signed_data.h"
+#include "support/asn1_parse.h"
+#include "support/gm_messages.h"
 #include "support/process.h"
 #include "support/sm2_keys.h"
 
@@ -27,37 +28,9 @@ std::string Base64(const Bytes& bytes) {
   return coder.EncodedText();
 }
 
-// One line of `openssl asn1parse`: its offset and "d=N TYPE :value".
-struct AsnLine {
-  long offset;
-  int depth;
-  std::string text;
-};
-
-std::vector<AsnLine> AsnParse(const std::string& derFile, const std::string& extra = "") {
-  auto r = testsupport::Run("openssl asn1parse -inform DER -in " + ShellQuote(derFile) + " " + extra);
-  EXPECT_EQ(r.exitCode, 0) << r.out;
-  std::vector<AsnLine> lines;
-  std::istringstream in(r.out);
-  for (std::string line; std::getline(in, line);) {
-    size_t d = line.find("d=");
-    size_t body = line.find("prim:") != std::string::npos ? line.find("prim:") : line.find("cons:");
-    if (d == std::string::npos || body == std::string::npos) continue;
-    std::string text = testsupport::SqueezeSpaces(line.substr(body + 5));
-    while (!text.empty() && text.front() == ' ') text.erase(text.begin());
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    lines.push_back({std::stol(line), std::stoi(line.substr(d + 2)), text});
-  }
-  return lines;
-}
-
-std::vector<std::string> Skeleton(const std::vector<AsnLine>& lines, int maxDepth) {
-  std::vector<std::string> out;
-  for (const auto& l : lines) {
-    if (l.depth <= maxDepth) out.push_back("d=" + std::to_string(l.depth) + " " + l.text);
-  }
-  return out;
-}
+using testsupport::AsnLine;
+using testsupport::AsnParse;
+using testsupport::Skeleton;
 
 class GMSignedData : public ::testing::Test {
  protected:
@@ -71,13 +44,7 @@ class GMSignedData : public ::testing::Test {
   }
 
   // The message's DER in a file, decoded by OpenSSL's Base64.
-  std::string DerFile(const CString& message) {
-    testsupport::WriteFile(dir_.File("m.b64"), message.str());
-    auto r = testsupport::Run("openssl base64 -d -A -in " + ShellQuote(dir_.File("m.b64")) + " -out " +
-                              ShellQuote(dir_.File("m.der")));
-    EXPECT_EQ(r.exitCode, 0);
-    return dir_.File("m.der");
-  }
+  std::string DerFile(const CString& message) { return testsupport::DerFileOfBase64(message.str(), dir_.File("m.der")); }
 
   // OpenSSL verifies the signature inside the message over data.
   void ExpectOpensslVerifies(const std::string& derFile, const std::vector<AsnLine>& lines, const Bytes& data) {
@@ -183,18 +150,8 @@ TEST_F(GMSignedData, ParseGivesBackWhatWasBuilt) {
 
 // A built message changed through the items, as another writer might send it.
 CString Altered(const CString& message, const std::function<void(GM_SM2P7Signature*)>& change) {
-  CBase64Coder coder;
-  coder.Decode(message);
-  const unsigned char* p = coder.DecodedData();
-  gm::MessagePtr msg(d2i_GM_SM2P7Signature(nullptr, &p, coder.DecodedLength()));
-  EXPECT_TRUE(msg);
-  change(msg.get());
-  return Base64(gm::EncodeDer(msg.get(), i2d_GM_SM2P7Signature)).c_str();
-}
-
-void SetObject(ASN1_OBJECT** slot, const char* oid) {
-  ASN1_OBJECT_free(*slot);
-  *slot = gm::MakeObject(oid).release();
+  return testsupport::Altered<GM_SM2P7Signature>(message, d2i_GM_SM2P7Signature, i2d_GM_SM2P7Signature,
+                                                 GM_SM2P7Signature_free, change);
 }
 
 PKCS7_SIGNER_INFO* FirstSigner(GM_SM2P7Signature* m) { return sk_PKCS7_SIGNER_INFO_value(m->sign->signer_info, 0); }
@@ -213,13 +170,14 @@ TEST_F(GMSignedData, ParserRefusesBrokenMessages) {
       {"empty", "", GmParse::kNotMessage},
       {"not Base64 of a message", "QUJDRA==", GmParse::kNotMessage},
       {"truncated", CString(good.str().substr(0, good.GetLength() / 2)), GmParse::kNotMessage},
-      {"not signed data", Altered(good, [](auto* m) { SetObject(&m->type, gm::kOidData); }), GmParse::kNotSignedData},
+      {"not signed data", Altered(good, [](auto* m) { gm::SetObject(&m->type, gm::kOidData); }),
+       GmParse::kNotSignedData},
       {"attached without data",
        Altered(good, [](auto* m) { DropGMSignedContent(m, 1); }), GmParse::kNoContent},
       {"no signer", Altered(good, [](auto* m) { PKCS7_SIGNER_INFO_free(sk_PKCS7_SIGNER_INFO_pop(m->sign->signer_info)); }),
        GmParse::kNoSigner},
       {"signer not SM2",
-       Altered(good, [](auto* m) { SetObject(&FirstSigner(m)->digest_enc_alg->algorithm, gm::kOidSm3); }),
+       Altered(good, [](auto* m) { gm::SetObject(&FirstSigner(m)->digest_enc_alg->algorithm, gm::kOidSm3); }),
        GmParse::kNotSm2},
       {"no certificate", Altered(good, [](auto* m) {
          sk_X509_pop_free(m->sign->cert, X509_free);

@@ -68,6 +68,18 @@ Sm2TestKey::Sm2TestKey(const Bytes& privateScalar) {
   certDer_ = SelfSignedCertDer(key_.get());
 }
 
+Bytes Sm2TestKey::EncryptDer(const Bytes& plain) const {
+  platform::OsslPtr<EVP_PKEY_CTX, EVP_PKEY_CTX_free> ctx(EVP_PKEY_CTX_new(key_.get(), nullptr));
+  size_t n = 0;
+  Check(ctx && EVP_PKEY_encrypt_init(ctx.get()) == 1 &&
+            EVP_PKEY_encrypt(ctx.get(), nullptr, &n, plain.data(), plain.size()) == 1,
+        "SM2 encrypt size");
+  Bytes der(n);
+  Check(EVP_PKEY_encrypt(ctx.get(), der.data(), &n, plain.data(), plain.size()) == 1, "SM2 encrypt");
+  der.resize(n);
+  return der;
+}
+
 std::string Sm2TestKey::PrivateKeyPem() const {
   platform::BioPtr bio(BIO_new(BIO_s_mem()));
   Check(bio && PEM_write_bio_PrivateKey(bio.get(), key_.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1, "PEM");

@@ -38,6 +38,9 @@ class Sm2TestKey {
   Bytes SignBlob(const Bytes& message) const;
   // OpenSSL's verdict on a DER signature.
   bool VerifyDer(const Bytes& message, const Bytes& der) const;
+  // OpenSSL's SM2 encryption of plain to the key: the GM/T 0009 DER
+  // ciphertext (x, y, hash, cipher).
+  Bytes EncryptDer(const Bytes& plain) const;
   // The private key as PEM text, for the openssl tool.
   std::string PrivateKeyPem() const;
 

@@ -21,6 +21,7 @@ int RunCerts(const Args& args);
 int RunChoose(const Args& args);
 int RunInfo(const Args& args);
 int RunUselist(const Args& args);
+int RunSeal(const Args& args);
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
@@ -78,6 +79,8 @@ const std::vector<Command>& Commands() {
        "rsa open [--signed] (--text B64|--in FILE --out FILE)\n"
        "rsa check FILE",
        "RSA signatures and envelopes with the user's store", RunRsa},
+      {"seal", "seal draw TEXT [--black] [--out DIR]",
+       "draws a round seal of TEXT, red or black, as the PNG file DIR/TEXT.png (DIR: .)", RunSeal},
   };
   return commands;
 }
