@@ -9,34 +9,15 @@
 #include <vector>
 
 #include "frame/export_guard.h"
-#include "keys/hs_library.h"
-#include "keys/skf_library.h"
+#include "keys/hs_device.h"
 #include "keysign.h"
 
 namespace {
 
 constexpr const char* kHaiTaiReader = "Haitai HaiKey HID 0";
 constexpr size_t kDsnBytes = 64;
-constexpr size_t kContainerListBytes = 128;
 constexpr size_t kCertBytes = 1024;
 constexpr std::string_view kCaMark = "QOVA";
-
-// A connection that is closed when it goes out of scope.
-class Connection {
- public:
-  explicit Connection(const char* reader) {
-    if (hs::ConnectDev(reader, &device_) != hs::kOk) device_ = nullptr;
-  }
-  ~Connection() {
-    if (device_) hs::DisconnectDev(device_);
-  }
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
-  HSDEVICE get() const { return device_; }
-
- private:
-  HSDEVICE device_ = nullptr;
-};
 
 bool KeyPresent(const char* reader) {
   int state = 0;
@@ -70,13 +51,10 @@ std::string SerialText(HSDEVICE device) {
 // that reader carries the mark.
 bool ReaderHoldsCaCert(const char* reader) {
   if (!KeyPresent(reader)) return false;
-  Connection device(reader);
+  hs::Connection device(reader);
   if (!device.get()) return false;
-  char names[kContainerListBytes] = {};
-  int namesLength = sizeof names, count = 0;
-  if (hs::ListContainers(device.get(), names, &namesLength, &count) != hs::kOk) return false;
-  const auto containers = SplitSkfNames(names, static_cast<size_t>(std::max(namesLength, 0)), sizeof names);
-  if (containers.empty()) return false;
+  std::vector<std::string> containers;
+  if (!hs::ContainerNames(device, containers) || containers.empty()) return false;
   const char* container = containers.front().c_str();
   BYTE cert[kCertBytes] = {};
   int certLength = sizeof cert;
@@ -90,12 +68,9 @@ bool ReaderHoldsCaCert(const char* reader) {
 }
 
 int CheckCaKeys() {
-  int length = 0, count = 0;
-  if (hs::ListReaders(nullptr, &length, &count) != hs::kOk || length <= 0) return -1;
-  std::vector<char> readers(static_cast<size_t>(length), '\0');
-  if (hs::ListReaders(readers.data(), &length, &count) != hs::kOk) return -1;
-  for (const std::string& reader :
-       SplitSkfNames(readers.data(), static_cast<size_t>(std::max(length, 0)), readers.size())) {
+  std::vector<std::string> readers;
+  if (!hs::ReaderNames(readers)) return -1;
+  for (const std::string& reader : readers) {
     if (ReaderHoldsCaCert(reader.c_str())) return 0;
   }
   return -1;
@@ -105,7 +80,7 @@ int CheckCaKeys() {
 
 CString HaiTaiDeviceSerial() {
   if (!KeyPresent(kHaiTaiReader)) return CString();
-  Connection device(kHaiTaiReader);
+  hs::Connection device(kHaiTaiReader);
   if (!device.get()) return CString();
   std::string serial = Dsn(device.get());
   if (serial.empty()) serial = SerialText(device.get());

@@ -96,6 +96,16 @@ KEYSIGN_API int SM2VerifyDetachSign(const char* messageB64, const char* src, Cer
 KEYSIGN_API int SM2VerifyDetachSignEx(const char* messageB64, const char* messageFile, const char* srcFile,
                                       CertRecord* signer);
 
+/* Raw key operations: DES-CBC and RSA through the HaiTai device library,
+   SM2 encryption and decryption on the open key session.  Base64 in and
+   out; on failure out is left as it was. */
+KEYSIGN_API void DESCbcEncrypt(const char* keyB64, const char* dataB64, CString& out);
+KEYSIGN_API void DESCbcDecrypt(const char* keyB64, const char* dataB64, CString& out);
+KEYSIGN_API void RSAEncrypt(const char* dataB64, const char* keyB64, CString& out);
+KEYSIGN_API void RSADecrypt(const char* cipherB64, CString& out);
+KEYSIGN_API void SM2Encrypt(const char* dataB64, const char* certB64, CString& out);
+KEYSIGN_API void SM2Decrypt(const char* cipherB64, CString& out);
+
 /* Certificate choice */
 KEYSIGN_API int SetCertChooseType(int type);
 KEYSIGN_API int SetCertEx(const char* certType, const char* dn, const char* sn, const char* email,

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "devices/hskey/hs_crypto.h"
+#include "devices/hskey/hs_provision.h"
 #include "devices/hskey/hs_store.h"
 #include "keys/abi/hs_api.h"
 #include "platform/os/file_lock.h"
@@ -27,6 +28,8 @@ std::set<Device*>& OpenDevices() {
   static std::set<Device*> devices;
   return devices;
 }
+
+int g_openTransactions = 0;
 
 Device* Open(HSDEVICE handle) {
   auto* device = static_cast<Device*>(handle);
@@ -136,6 +139,7 @@ int HSBeginTransaction(HSDEVICE handle) {
   return WithDevice(handle, [](Device& device) {
     if (device.inTransaction) return hs::kBusy;
     device.inTransaction = true;
+    ++g_openTransactions;
     return hs::kOk;
   });
 }
@@ -144,6 +148,7 @@ int HSEndTransaction(HSDEVICE handle) {
   return WithDevice(handle, [](Device& device) {
     if (!device.inTransaction) return hs::kBadArgument;
     device.inTransaction = false;
+    --g_openTransactions;
     return hs::kOk;
   });
 }
@@ -291,6 +296,13 @@ int HSDESCbc(const BYTE* key, int keyLength, const BYTE* iv, int mode, const BYT
   } catch (...) {
     return hs::kStorage;
   }
+}
+
+int HSStandInOpenCounts(int* connections, int* transactions) {
+  if (!connections || !transactions) return hs::kBadArgument;
+  *connections = static_cast<int>(OpenDevices().size());
+  *transactions = g_openTransactions;
+  return hs::kOk;
 }
 
 }  // extern "C"

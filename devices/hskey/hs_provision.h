@@ -21,4 +21,8 @@ HS_EXPORT int HSStandInImportContainer(const char* reader, const char* container
 
 // Replaces the whole content of a device file (only 0x40 exists).
 HS_EXPORT int HSStandInWriteFile(const char* reader, int fileId, const BYTE* data, int length);
+
+// For tests: the connections open in this process, and the transactions
+// begun and not ended (a disconnection does not end one).
+HS_EXPORT int HSStandInOpenCounts(int* connections, int* transactions);
 }

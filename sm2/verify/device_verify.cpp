@@ -8,8 +8,8 @@
 #include "keys/device_table.h"
 #include "keys/session_digest.h"
 #include "keys/skf_session.h"
+#include "sm2/envelope/recipient_key_blob.h"
 #include "sm2/session/pin_prompt.h"
-#include "sm2/verifier/sm2_cert_key.h"
 
 namespace {
 
@@ -32,27 +32,13 @@ int Open(SkfSession& session, int noKeyCode) {
   return 0;
 }
 
-// The certificate's key as the device takes it: 256 bits, X and Y
-// right-aligned in 64-byte fields.  0 or err::kFromBase64.
-int PublicKeyBlob(const char* certB64, ECCPUBLICKEYBLOB& pub) {
-  const std::vector<uint8_t> cert = frame::FromBase64(certB64);
-  std::memset(&pub, 0, sizeof pub);
-  pub.BitLen = 256;
-  constexpr size_t kAt = sizeof pub.XCoordinate - kSm2CurveBytes;
-  if (!ReadCertSm2PublicKey(cert.data(), static_cast<DWORD>(cert.size()), pub.XCoordinate + kAt,
-                            pub.YCoordinate + kAt)) {
-    return err::kFromBase64;
-  }
-  return 0;
-}
-
 }  // namespace
 
 int VerifySignatureOnKey(const char* certB64, int noKeyCode, const DeviceVerifyInput& input) {
   SkfSession session;
   if (int code = Open(session, noKeyCode)) return code;
   ECCPUBLICKEYBLOB pub;
-  if (int code = PublicKeyBlob(certB64, pub)) return code;
+  if (int code = RecipientKeyBlob(certB64, pub)) return code;
   SessionDigest digester(session);
   if (int code = digester.Start(pub, Sm2DigestIsSha1())) return code;
   std::vector<uint8_t> data;

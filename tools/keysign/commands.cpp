@@ -21,6 +21,7 @@ int RunCerts(const Args& args);
 int RunChoose(const Args& args);
 int RunInfo(const Args& args);
 int RunUselist(const Args& args);
+int RunRaw(const Args& args);
 int RunSeal(const Args& args);
 
 const std::vector<Command>& Commands() {
@@ -43,6 +44,16 @@ const std::vector<Command>& Commands() {
        "SM2 signatures and SM3 digests on a key; raw signatures checked on the key, DER ones (--der)\n"
        "in software; GM/T 0010 signed-data messages",
        RunSm2},
+      {"raw",
+       "raw des enc|dec --key B64 --data B64\n"
+       "raw rsa enc --key-record B64 --data B64\n"
+       "raw rsa dec [--pin-file F] --data B64\n"
+       "raw sm2 enc --to CERTFILE --data B64\n"
+       "raw sm2 dec --dn DN [--pin-file F] --data B64",
+       "raw key operations, Base64 in and out: DES-CBC (zero IV) and RSA (PKCS #1 v1.5) through\n"
+       "the HaiTai device library, decryption on its key; SM2 encryption on the first key for a\n"
+       "certificate, decryption by the key of the DN's container",
+       RunRaw},
       {"certs", "certs [--type SC|EC] [--alg SM2|RSA] [--dn TEXT]", "the certificates the chooser sees", RunCerts},
       {"choose",
        "choose [--type SC|EC] [--alg SM2|RSA] [--dn TEXT] [--sn HEX] [--email TEXT] [--cert BASE64] [--silent]",
