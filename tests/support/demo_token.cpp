@@ -44,6 +44,7 @@ DemoToken::DemoToken() {
         "public key");
   signCertDer = PemToDer(signCertPem);
   signCertB64 = Base64Of(signCertDer);
+  rsaCertB64 = Base64Of(PemToDer(home.File("demo-ca/user-rsa.pem")));
   Check(lib.Load("SoftSKF.dll") == SkfLoad::kOk && extra.Fetch(lib), "SoftSKF.dll");
 }
 
@@ -55,6 +56,14 @@ CertRecord DemoToken::SigningRecord() const {
   rec.certAlg = 2;
   std::strcpy(rec.strCSPname, kDemoProvider);
   std::memcpy(rec.strCertBase64, signCertB64.data(), signCertB64.size());
+  return rec;
+}
+
+CertRecord DemoToken::RsaRecord() const {
+  CertRecord rec{};
+  rec.certType = 2;
+  rec.certAlg = 1;
+  std::memcpy(rec.strCertBase64, rsaCertB64.data(), rsaCertB64.size());
   return rec;
 }
 

@@ -16,6 +16,7 @@ namespace testsupport {
 inline constexpr char kDemoPin[] = "11223344";
 inline constexpr char kDemoDevice[] = "SoftSKF-Demo";
 inline constexpr char kDemoProvider[] = "SoftSKF Cryptographic Service Provider";
+inline constexpr char kDemoRsaContainer[] = "keysign-demo-rsa";
 
 class DemoToken {
  public:
@@ -24,6 +25,9 @@ class DemoToken {
 
   // A record as the chooser fills it for the signing certificate.
   CertRecord SigningRecord() const;
+  // A record that names the RSA signing certificate of the user's store
+  // (its key is in the store's key containers, container kDemoRsaContainer).
+  CertRecord RsaRecord() const;
   // Handles open in the token library now.
   unsigned long OpenHandles() const { return extra.SoftSKF_OpenHandleCount(); }
   // A device (sorted before or after the demo device by its name) with
@@ -39,8 +43,24 @@ class DemoToken {
   std::string publicKeyPem;  // path
   std::vector<uint8_t> signCertDer;
   std::string signCertB64;
+  std::string rsaCertB64;
   SkfLibrary lib;
   SoftSkfExtras extra;
 };
+
+// A test base whose tests share one demo token: made before the first test
+// of the suite in a process, removed after the last.
+template <typename Base>
+class SharedDemoToken : public Base {
+ protected:
+  static void SetUpTestSuite() { token_ = new DemoToken; }
+  static void TearDownTestSuite() {
+    delete token_;
+    token_ = nullptr;
+  }
+  static DemoToken* token_;
+};
+template <typename Base>
+DemoToken* SharedDemoToken<Base>::token_ = nullptr;
 
 }  // namespace testsupport
