@@ -63,6 +63,11 @@ void SkfLibrary::Free() {
   missing_.clear();
 }
 
+void SkfLibrary::Abandon() {
+  (void)module_.release();
+  Free();
+}
+
 bool SkfLibrary::Provides(std::initializer_list<SkfFn> ids) const {
   if (!loaded()) return false;
   return std::all_of(ids.begin(), ids.end(), [&](SkfFn id) { return present_[static_cast<size_t>(id)]; });

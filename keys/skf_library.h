@@ -59,6 +59,9 @@ class SkfLibrary {
   // function.  On kMissingFunction and kNotLoaded nothing stays loaded.
   SkfLoad Load(const std::string& fileName, std::initializer_list<SkfFn> needs = {});
   void Free();
+  // Lets go of the library without freeing it: it stays loaded for the rest
+  // of the process, and nothing of it is called.
+  void Abandon();
 
   bool loaded() const { return module_ != nullptr; }
   HMODULE module() const { return module_.get(); }

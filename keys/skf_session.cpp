@@ -13,6 +13,14 @@ void SkfSession::Take(SkfPlace& at) {
   container = std::move(at.container);
 }
 
+void SkfSession::Abandon() {
+  container.release();
+  application.release();
+  device.release();
+  library.Abandon();
+  prvKeyDecryptName.clear();
+}
+
 void SkfSession::Close() {
   if (!loaded()) return;
   CloseHandles();

@@ -24,6 +24,9 @@ class SkfSession {
   void Close();
   // Closes the container, the application and the device only.
   void CloseHandles();
+  // Forgets the handles and leaves the library loaded, without calling into
+  // it.
+  void Abandon();
   // Takes the device, application and container a walk stopped at.
   void Take(SkfPlace& at);
 
@@ -42,7 +45,16 @@ class SkfSession {
   std::string prvKeyDecryptName;
 };
 
-extern SkfSession g_skfSession;
+// The process-wide session.  It is destroyed at exit, when the key library
+// may have run its own exit code already: it then abandons its handles and
+// its library instead of closing them.
+class ProcessSkfSession : public SkfSession {
+ public:
+  ProcessSkfSession() = default;
+  ~ProcessSkfSession() { Abandon(); }
+};
+
+extern ProcessSkfSession g_skfSession;
 
 // The user PIN that the key last accepted at a PIN opener, and the
 // certificate it was accepted for; they outlive sessions.

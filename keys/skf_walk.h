@@ -57,6 +57,8 @@ class SkfHandle {
     if (handle_) (fn_->*Close)(handle_);
     handle_ = nullptr;
   }
+  // Forgets the handle without calling its library.
+  void release() { handle_ = nullptr; }
   Handle get() const { return handle_; }
   explicit operator bool() const { return handle_ != nullptr; }
   // The table of the library the handle belongs to; only while one is held.

@@ -18,8 +18,8 @@ CString g_cachedPinCert;
 SecretText g_cachedPin;
 std::vector<CaDllEntry> g_caDllTable;
 std::vector<DeviceRecord> g_deviceTable;
-// Closed (library freed) before the tables go.
-SkfSession g_skfSession;
+// At exit it lets its handles and library go without calling into the library.
+ProcessSkfSession g_skfSession;
 
 namespace {
 // Starts the application object once everything above exists.

@@ -126,9 +126,7 @@ int WriteChunkedEnvelope(const std::string& inFile, const std::string& outFile, 
   frame::File file;
   const bool toFile = !outFile.empty();
   if (toFile) {
-    // Emptying the input as output would destroy it.
-    if (frame::SameFile(inFile, outFile)) return err::kOpenFile;
-    if (int rc = file.OpenOutput(outFile)) return rc;
+    if (int rc = file.OpenOutput(outFile, inFile)) return rc;
   }
   platform::Digest digest(platform::HashKind::Sha256);
   size_t firstLength = 0;
@@ -149,6 +147,8 @@ int WriteChunkedEnvelope(const std::string& inFile, const std::string& outFile, 
       return file.Write(text);
     });
     if (rc) return rc;
+    // The finished blocks stay, should a later chunk fail.
+    if (int kept = toFile ? file.Keep() : 0) return kept;
   }
   std::string length = std::to_string(firstLength);
   if (length.size() > kLengthFieldSize) return err::kOpenFile;
@@ -173,9 +173,8 @@ int ReadChunkedEnvelope(const std::string& inFile, const std::string& outFile, T
   if (int rc = in.OpenInput(inFile)) return rc;
   Layout layout{};
   if (int rc = ReadLayout(in, rule, layout)) return rc;
-  if (frame::SameFile(inFile, outFile)) return err::kOpenFile;
   frame::File file;
-  if (int rc = file.OpenOutput(outFile)) return rc;
+  if (int rc = file.OpenOutput(outFile, inFile)) return rc;
   std::vector<uint8_t> message, content;
   for (int64_t offset = 0; offset < layout.blocksSize; offset += layout.blockLength) {
     const size_t n = static_cast<size_t>(std::min(layout.blockLength, layout.blocksSize - offset));
@@ -186,6 +185,8 @@ int ReadChunkedEnvelope(const std::string& inFile, const std::string& outFile, T
     }
     if (int rc = open(message, content)) return rc;
     if (int rc = file.Write(content.data(), content.size())) return rc;
+    // The content of the opened blocks stays, should a later one fail.
+    if (int rc = file.Keep()) return rc;
   }
   return file.Close();
 }

@@ -30,7 +30,9 @@ using BlockOpener = std::function<int(std::span<const uint8_t> message, std::vec
 
 // Cuts inFile into chunks, seals each and writes the blocks and the trailer
 // to outFile or, when it is empty, appends the text form to out.  0 or a
-// code; a failure keeps what was written so far.
+// code.  A failure keeps the blocks finished so far (in the file, without a
+// trailer, or in out); an output file without a finished block goes back to
+// what it was (frame::File).
 int WriteChunkedEnvelope(const std::string& inFile, const std::string& outFile, CString& out, size_t chunkSize,
                          bool withDigest, const ChunkSealer& seal);
 
@@ -39,7 +41,9 @@ enum class TrailerRule {
   kDetect,       // a length field alone, or one followed by the digest
 };
 
-// Opens every block of inFile into outFile.  0 or a code.
+// Opens every block of inFile into outFile.  0 or a code; a failure keeps
+// the content of the blocks opened so far, and an output file without any
+// goes back to what it was.
 int ReadChunkedEnvelope(const std::string& inFile, const std::string& outFile, TrailerRule rule,
                         const BlockOpener& open);
 

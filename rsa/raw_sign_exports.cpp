@@ -102,8 +102,7 @@ extern "C" KEYSIGN_API void SignEx(const char* sn, const char* inFile, CertRecor
     const std::string input = frame::Text(inFile), output = frame::Text(outFile);
     Bytes sig;
     if (int rc = RawSign(sn, {"", &input}, rec, sig)) return frame::SetLastError(rc);
-    if (frame::SameFile(input, output)) return frame::SetLastError(err::kOpenFile);
-    frame::SetLastError(frame::WriteResultText(output, frame::ToBase64(sig), out));
+    frame::SetLastError(frame::WriteResultText(input, output, frame::ToBase64(sig), out));
   });
 }
 

@@ -39,8 +39,7 @@ int SignFile(const char* dn, const char* inFile, CertRecord* rec, const char* ou
   Bytes data, message;
   if (int rc = frame::ReadWholeFile(input, data)) return rc;
   if (int rc = SignMessage(signer.cert.get(), data, detached, message)) return rc;
-  if (frame::SameFile(input, output)) return err::kOpenFile;
-  return frame::WriteResultText(output, frame::ToBase64(message), out);
+  return frame::WriteResultText(input, output, frame::ToBase64(message), out);
 }
 
 }  // namespace

@@ -23,31 +23,6 @@ int Allocate(std::vector<uint8_t>& buffer, size_t n) {
   return 0;
 }
 
-// The output file, made at its first write (or at the end when nothing was
-// written).
-class LateOutput {
- public:
-  explicit LateOutput(const std::string& path) : path_(path) {}
-
-  int Write(const void* data, size_t n) {
-    if (!open_) {
-      if (int rc = file_.OpenOutput(path_)) return rc;
-      open_ = true;
-    }
-    return file_.Write(data, n);
-  }
-  // Makes the file when nothing was written; 0 when all of it reached it.
-  int Finish() {
-    if (int rc = Write(nullptr, 0)) return rc;
-    return file_.Close();
-  }
-
- private:
-  std::string path_;
-  frame::File file_;
-  bool open_ = false;
-};
-
 }  // namespace
 
 namespace testing {
@@ -56,12 +31,14 @@ void SetMessageFileChunk(size_t size) { g_chunkForTests = size; }
 
 int WriteMessageFile(const std::string& inFile, const std::string& outFile, CString& out, const ChunkSealer& seal) {
   frame::File in;
-  if (int rc = in.OpenReadOnly(inFile)) return rc;
+  if (int rc = in.OpenInput(inFile)) return rc;
   const int64_t size = in.Size();
   if (size < 0) return err::kOpenFile;
   const bool toFile = !outFile.empty();
-  if (toFile && frame::SameFile(inFile, outFile)) return err::kOpenFile;
-  LateOutput output(outFile);
+  frame::File output;
+  if (toFile) {
+    if (int rc = output.OpenOutput(outFile, inFile)) return rc;
+  }
   const size_t chunkSize = ChunkSize();
   std::vector<uint8_t> chunk;
   std::string text;
@@ -72,20 +49,21 @@ int WriteMessageFile(const std::string& inFile, const std::string& outFile, CStr
     if (int rc = seal(chunk, text)) return rc;
     if (!toFile) {
       out += text.c_str();
-    } else if (int rc = output.Write(text.data(), text.size())) {
-      return rc;
+      continue;
     }
+    if (int rc = output.Write(text)) return rc;
+    if (int rc = output.Keep()) return rc;
   }
-  return toFile ? output.Finish() : 0;
+  return toFile ? output.Close() : 0;
 }
 
 int ReadMessageFile(const std::string& inFile, const std::string& outFile, const TextOpener& open) {
   frame::File in;
-  if (int rc = in.OpenReadOnly(inFile)) return rc;
+  if (int rc = in.OpenInput(inFile)) return rc;
   const int64_t size = in.Size();
   if (size < 0) return err::kOpenFile;
-  if (outFile.empty() || frame::SameFile(inFile, outFile)) return err::kOpenFile;
-  LateOutput output(outFile);
+  frame::File output;
+  if (int rc = output.OpenOutput(outFile, inFile)) return rc;
   MessageTextReader reader(static_cast<uint64_t>(size), [&](char* to, size_t n) { return in.Read(to, n); });
   std::string text;
   std::vector<uint8_t> content;
@@ -94,7 +72,7 @@ int ReadMessageFile(const std::string& inFile, const std::string& outFile, const
       case TextRead::kText:
         break;
       case TextRead::kEnd:
-        return output.Finish();
+        return output.Close();
       case TextRead::kMalformed:
         return err::kParseGmEnvelope;
       case TextRead::kReadFailed:
@@ -104,6 +82,7 @@ int ReadMessageFile(const std::string& inFile, const std::string& outFile, const
     }
     if (int rc = open(text, content)) return rc;
     if (int rc = output.Write(content.data(), content.size())) return rc;
+    if (int rc = output.Keep()) return rc;
   }
 }
 

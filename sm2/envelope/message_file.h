@@ -23,21 +23,19 @@ using ChunkSealer = std::function<int(std::span<const uint8_t> chunk, std::strin
 using TextOpener = std::function<int(const std::string& text, std::vector<uint8_t>& content)>;
 
 // Seals inFile (opened read-only) chunk by chunk; the texts go to outFile
-// when it is named, else they are appended to out.  The output file is
-// made once the first text is there (an empty source gives an empty
-// file), so a failure at the first chunk leaves no output; a later one
-// keeps the texts of the chunks before it.  The same file as input and
-// output is refused before the output opens.  0, or err::kOpenFile,
+// when it is named (refused when it is the input; an empty source gives an
+// empty file), else they are appended to out.  A failure at the first
+// chunk leaves the output as it was (a file it made is removed); a later
+// one keeps the texts of the chunks before it.  0, or err::kOpenFile,
 // err::kEmptyFile (no chunk buffer) or the sealer's code.
 int WriteMessageFile(const std::string& inFile, const std::string& outFile, CString& out, const ChunkSealer& seal);
 
-// Opens every message text of inFile (opened read-only) into outFile, made
-// once the first content is there (an empty source gives an empty file).
-// The output is refused before it opens when it is not named or is the
-// input.  0, or err::kOpenFile, err::kParseGmEnvelope (the rest of the file
-// does not begin with a whole message text), err::kEmptyFile (no text
-// buffer) or the opener's code; a failure after the first text keeps the
-// contents before it.
+// Opens every message text of inFile (opened read-only) into outFile
+// (refused when it is not named or is the input; an empty source gives an
+// empty file).  0, or err::kOpenFile, err::kParseGmEnvelope (the rest of
+// the file does not begin with a whole message text), err::kEmptyFile (no
+// text buffer) or the opener's code.  A failure at the first text leaves
+// the output as it was; a later one keeps the contents before it.
 int ReadMessageFile(const std::string& inFile, const std::string& outFile, const TextOpener& open);
 
 namespace testing {

@@ -28,7 +28,7 @@ int Failed(SkfSession& session, int code) {
 }  // namespace
 
 int OpenSessionOnCertificate(SkfSession& session, const CertRecord& rec) {
-  CString provider(rec.strCSPname);
+  CString provider(frame::FieldText(rec.strCSPname));
   if (int code = LoadSessionLibrary(
           session, Sm2DllForCsp(provider),
           {SkfFn::SKF_EnumDev, SkfFn::SKF_ConnectDev, SkfFn::SKF_DisConnectDev, SkfFn::SKF_EnumApplication,

@@ -101,7 +101,9 @@ extern "C" KEYSIGN_API void SM2SignEx(const char* srcFile, const char* outFile, 
     ECCSIGNATUREBLOB blob;
     if (int code = SignFile(srcFile, blob)) return frame::StoreCode(code);
     const std::string text = frame::ToBase64(&blob, sizeof blob);
-    if (int code = frame::WriteResultText(frame::Text(outFile), text, out)) return frame::StoreCode(code);
+    if (int code = frame::WriteResultText(frame::Text(srcFile), frame::Text(outFile), text, out)) {
+      return frame::StoreCode(code);
+    }
     frame::SetLastError(0);
   });
 }
@@ -129,7 +131,9 @@ extern "C" KEYSIGN_API void GMSM2SignEx(const char* srcFile, const char* outFile
     out = text;
     if (!frame::TextEmpty(outFile)) {
       CString ignored;
-      if (int code = frame::WriteResultText(outFile, text, ignored)) return frame::StoreCode(code);
+      if (int code = frame::WriteResultText(frame::Text(srcFile), outFile, text, ignored)) {
+        return frame::StoreCode(code);
+      }
     }
     frame::SetLastError(0);
   });

@@ -21,7 +21,8 @@ int SignTextLogged(const char* function, BYTE detached, const char* dn, const ch
   LogWrite(true, function, "paramDN:%s,paramSrcData:%s.", dn ? dn : "", src ? src : "");
   const int code = SM2SignToP7(g_skfSession, detached, dn, frame::TextBytes(src),
                                static_cast<int>(frame::TextLength(src)), record, out);
-  LogWrite(false, function, "resBase64:%s result:%s.", record ? record->strCertBase64 : "", out.GetString());
+  const std::string certB64 = record ? frame::FieldText(record->strCertBase64) : std::string();
+  LogWrite(false, function, "resBase64:%s result:%s.", certB64.c_str(), out.GetString());
   LogClose();
   return code;
 }
@@ -36,7 +37,7 @@ int SignFile(BYTE detached, const char* dn, const char* srcFile, CertRecord* rec
   if (int code = SM2SignToP7(g_skfSession, detached, dn, bytes.data(), static_cast<int>(bytes.size()), record, text)) {
     return code;
   }
-  return frame::WriteResultText(frame::Text(outFile), text.str(), out);
+  return frame::WriteResultText(frame::Text(srcFile), frame::Text(outFile), text.str(), out);
 }
 
 // The BYTE forms: a session of their own, the text copied without a

@@ -54,6 +54,7 @@ DemoToken::DemoToken() {
   signCertDer = PemToDer(signCertPem);
   signCertB64 = Base64Of(signCertDer);
   encCertB64 = Base64Of(PemToDer(home.File("demo-ca/user-enc.pem")));
+  rsaCertB64 = Base64Of(PemToDer(home.File("demo-ca/user-rsa.pem")));
   Check(lib.Load("SoftSKF.dll") == SkfLoad::kOk && extra.Fetch(lib), "SoftSKF.dll");
 }
 
@@ -62,6 +63,14 @@ DemoToken::~DemoToken() { unsetenv("SOFTSKF_FAULT"); }
 CertRecord DemoToken::SigningRecord() const { return RecordOf(2, signCertB64); }
 
 CertRecord DemoToken::EncryptionRecord() const { return RecordOf(1, encCertB64); }
+
+CertRecord DemoToken::RsaRecord() const {
+  CertRecord rec{};
+  rec.certType = 2;
+  rec.certAlg = 1;
+  std::memcpy(rec.strCertBase64, rsaCertB64.data(), rsaCertB64.size());
+  return rec;
+}
 
 void DemoToken::AddDevice(const std::string& name, const std::vector<std::string>& applications,
                           const std::vector<std::vector<uint8_t>>& certDers) {

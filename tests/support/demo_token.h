@@ -17,6 +17,7 @@ namespace testsupport {
 inline constexpr char kDemoPin[] = "11223344";
 inline constexpr char kDemoDevice[] = "SoftSKF-Demo";
 inline constexpr char kDemoProvider[] = "SoftSKF Cryptographic Service Provider";
+inline constexpr char kDemoRsaContainer[] = "keysign-demo-rsa";
 
 class DemoToken {
  public:
@@ -27,6 +28,9 @@ class DemoToken {
   // the encryption certificate.
   CertRecord SigningRecord() const;
   CertRecord EncryptionRecord() const;
+  // A record that names the RSA signing certificate of the user's store
+  // (its key is in the store's key containers, container kDemoRsaContainer).
+  CertRecord RsaRecord() const;
   // Handles open in the token library now.
   unsigned long OpenHandles() const { return extra.SoftSKF_OpenHandleCount(); }
   // A device (sorted before or after the demo device by its name) with
@@ -43,8 +47,24 @@ class DemoToken {
   std::vector<uint8_t> signCertDer;
   std::string signCertB64;
   std::string encCertB64;
+  std::string rsaCertB64;
   SkfLibrary lib;
   SoftSkfExtras extra;
 };
+
+// A test base whose tests share one demo token: made before the first test
+// of the suite in a process, removed after the last.
+template <typename Base>
+class SharedDemoToken : public Base {
+ protected:
+  static void SetUpTestSuite() { token_ = new DemoToken; }
+  static void TearDownTestSuite() {
+    delete token_;
+    token_ = nullptr;
+  }
+  static DemoToken* token_;
+};
+template <typename Base>
+DemoToken* SharedDemoToken<Base>::token_ = nullptr;
 
 }  // namespace testsupport
