@@ -9,6 +9,10 @@ namespace gm {
 
 inline constexpr char kOidSm2WithSm3[] = "1.2.156.10197.1.501";  // certificate signatures
 inline constexpr char kOidSm2Sign[] = "1.2.156.10197.1.301.1";
+// The key algorithms of SM2 certificates: the EC public key (with the SM2
+// curve) and the SM2 key itself.
+inline constexpr char kOidEcPublicKey[] = "1.2.840.10045.2.1";
+inline constexpr char kOidSm2Key[] = "1.2.156.10197.1.301";
 inline constexpr char kOidSm3[] = "1.2.156.10197.1.401";
 // GM/T 0010 content types.
 inline constexpr char kOidData[] = "1.2.156.10197.6.1.4.2.1";

@@ -96,6 +96,15 @@ KEYSIGN_API int SM2VerifyDetachSign(const char* messageB64, const char* src, Cer
 KEYSIGN_API int SM2VerifyDetachSignEx(const char* messageB64, const char* messageFile, const char* srcFile,
                                       CertRecord* signer);
 
+/* GM/T 0010 enveloped data on a key: made on the session of SM2EncryptInit,
+   opened on the recipient's own key (a session left open for
+   SM2DecryptFinal).  The file forms hold one envelope text per 10,485,760
+   bytes of the source, back to back. */
+KEYSIGN_API void GMSM2EncryptEnvelop(const char* src, const char* certB64, CString& out);
+KEYSIGN_API void GMSM2EncryptEnvelopEx(const char* srcFile, const char* certB64, const char* outFile, CString& out);
+KEYSIGN_API void GMSM2DecryptEnvelop(const char* envelopeB64, CString& out);
+KEYSIGN_API int GMSM2DecryptEnvelopEx(const char* envelopeFile, const char* outFile);
+
 /* Raw key operations: DES-CBC and RSA through the HaiTai device library,
    SM2 encryption and decryption on the open key session.  Base64 in and
    out; on failure out is left as it was. */

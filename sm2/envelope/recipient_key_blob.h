@@ -4,9 +4,10 @@
 
 #include "keys/abi/skf_types.h"
 
-// The ECCPUBLICKEYBLOB of a Base64 certificate: zero-filled, BitLen 256, X
-// and Y (bytes 1 to 32 and 33 to 64 of the subject public key; the point
-// form byte is not looked at) right-aligned in their 64-byte fields.  0, or
-// err::kFromBase64 when the text gives no certificate or the key is shorter
-// than 65 bytes.
+// The ECCPUBLICKEYBLOB of a Base64 certificate: zero-filled, BitLen 256, x
+// and y (bytes 1 to 32 and 33 to 64 of the subject public key) right-aligned
+// in their 64-byte fields.  0, or err::kFromBase64 when the text gives no
+// certificate or its key is no uncompressed SM2 point (an EC or SM2 key of
+// 65 bytes beginning 0x04): an RSA certificate gives no envelope, cipher
+// text or verification that no key can use.
 int RecipientKeyBlob(const char* certB64, ECCPUBLICKEYBLOB& blob);

@@ -4,12 +4,16 @@ independent writer for the parsers' tests.
 
   gm_envelope_peer.py enveloped CERT CIPHER CONTENT PARAM OUT
   gm_envelope_peer.py signed-enveloped SIGNER RECIPIENT CIPHER CONTENT SIGNATURE OUT
+  gm_envelope_peer.py take-apart MESSAGE CIPHER-OUT CONTENT-OUT
 
 CERT, SIGNER and RECIPIENT are certificate DER files, CIPHER the GM/T 0009
 DER that `openssl pkeyutl -encrypt` writes, CONTENT, PARAM and SIGNATURE raw
 bytes.  Writes the message DER to OUT and prints, one per line, the
 recipient's serial content octets and the blob fields that the cipher holds
-(x, y, hash, cipher), in hexadecimal.
+(x, y, hash, cipher), in hexadecimal.  take-apart reads an enveloped-data
+message: it writes the first recipient's encrypted key (the GM/T 0009 DER)
+and the encrypted content, and prints the serial's content octets, the
+content algorithm's identifier and its parameter octets.
 """
 import sys
 
@@ -68,6 +72,33 @@ def items(content):
     return out
 
 
+def oid_text(body):
+    arcs, value = [], 0
+    for b in body:
+        value = value << 7 | (b & 0x7F)
+        if not b & 0x80:
+            arcs.append(value)
+            value = 0
+    first = min(arcs[0] // 40, 2)
+    return ".".join(str(a) for a in [first, arcs[0] - 40 * first] + arcs[1:])
+
+
+def take_apart(message):
+    """The first recipient's serial and encrypted key, the content algorithm,
+    its parameters and the encrypted content of an enveloped-data message."""
+    _, body, _, _ = read(message)
+    (_, type_, _), (_, explicit, _) = items(body)
+    assert oid_text(type_) == "1.2.156.10197.6.1.4.2.3"
+    version, recipients, encrypted = items(read(explicit)[1])
+    info = items(recipients[1])[0][1]
+    _, ias, _, key = items(info)
+    serial = items(ias[1])[1][1]
+    _, algorithm, content = items(encrypted[1])
+    alg_oid, param = items(algorithm[1])
+    assert content[0] == 0x80
+    return serial, key[1], oid_text(alg_oid[1]), param[1], content[1]
+
+
 def issuer_and_serial(cert):
     """IssuerAndSerialNumber of a certificate, and the serial's content octets."""
     _, body, _, _ = read(cert)
@@ -96,6 +127,14 @@ def recipient_info(cert, cipher):
 
 
 def main(argv):
+    if argv[1] == "take-apart":
+        serial, cipher, algorithm, param, content = take_apart(open(argv[2], "rb").read())
+        open(argv[3], "wb").write(cipher)
+        open(argv[4], "wb").write(content)
+        print(serial.hex().upper())
+        print(algorithm)
+        print(param.hex().upper())
+        return
     files = [open(name, "rb").read() for name in argv[2:-1]]
     if argv[1] == "enveloped":
         cert, cipher, content, param = files

@@ -31,6 +31,15 @@ std::vector<uint8_t> PemToDer(const std::string& path) {
   return out;
 }
 
+CertRecord RecordOf(int certType, const std::string& certB64) {
+  CertRecord rec{};
+  rec.certType = certType;
+  rec.certAlg = 2;
+  std::strcpy(rec.strCSPname, kDemoProvider);
+  std::memcpy(rec.strCertBase64, certB64.data(), certB64.size());
+  return rec;
+}
+
 }  // namespace
 
 DemoToken::DemoToken() {
@@ -44,20 +53,16 @@ DemoToken::DemoToken() {
         "public key");
   signCertDer = PemToDer(signCertPem);
   signCertB64 = Base64Of(signCertDer);
+  encCertB64 = Base64Of(PemToDer(home.File("demo-ca/user-enc.pem")));
   rsaCertB64 = Base64Of(PemToDer(home.File("demo-ca/user-rsa.pem")));
   Check(lib.Load("SoftSKF.dll") == SkfLoad::kOk && extra.Fetch(lib), "SoftSKF.dll");
 }
 
 DemoToken::~DemoToken() { unsetenv("SOFTSKF_FAULT"); }
 
-CertRecord DemoToken::SigningRecord() const {
-  CertRecord rec{};
-  rec.certType = 2;
-  rec.certAlg = 2;
-  std::strcpy(rec.strCSPname, kDemoProvider);
-  std::memcpy(rec.strCertBase64, signCertB64.data(), signCertB64.size());
-  return rec;
-}
+CertRecord DemoToken::SigningRecord() const { return RecordOf(2, signCertB64); }
+
+CertRecord DemoToken::EncryptionRecord() const { return RecordOf(1, encCertB64); }
 
 CertRecord DemoToken::RsaRecord() const {
   CertRecord rec{};

@@ -1,7 +1,8 @@
 // The demo token of "keysign demo-setup" in a $KEYSIGN_HOME of its own: one
-// software device with an SM2 signing certificate issued by a demo CA, and
-// the device table that names the token's library.  The token's library is
-// loaded beside the session for provisioning and its handle count.
+// software device with SM2 signing and encryption certificates issued by a
+// demo CA, and the device table that names the token's library.  The
+// token's library is loaded beside the session for provisioning and its
+// handle count.
 #pragma once
 
 #include <string>
@@ -23,8 +24,10 @@ class DemoToken {
   DemoToken();
   ~DemoToken();
 
-  // A record as the chooser fills it for the signing certificate.
+  // A record as the chooser fills it for the signing certificate, and for
+  // the encryption certificate.
   CertRecord SigningRecord() const;
+  CertRecord EncryptionRecord() const;
   // A record that names the RSA signing certificate of the user's store
   // (its key is in the store's key containers, container kDemoRsaContainer).
   CertRecord RsaRecord() const;
@@ -43,6 +46,7 @@ class DemoToken {
   std::string publicKeyPem;  // path
   std::vector<uint8_t> signCertDer;
   std::string signCertB64;
+  std::string encCertB64;
   std::string rsaCertB64;
   SkfLibrary lib;
   SoftSkfExtras extra;

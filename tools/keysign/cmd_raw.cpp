@@ -21,18 +21,6 @@ int Deliver(const CString& out, const char* what) {
   return 0;
 }
 
-// Runs a decryption that shows the PIN dialog, answered from --pin-file
-// when it is given.  0, or the exit code.
-template <typename Body>
-int WithPinAnswer(const Options& o, Body&& body) {
-  const std::optional<std::string> file = o.Get("--pin-file");
-  if (!file) return body();
-  SecretText pin;
-  if (!ReadPinFile(*file, pin)) return 1;
-  const PinDialogAnswer answer(pin);
-  return body();
-}
-
 int Des(const std::string& action, const Options& o) {
   const std::string key = o.Get("--key").value_or(""), data = o.Get("--data").value_or("");
   CString out(kUnset);

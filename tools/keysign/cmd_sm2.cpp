@@ -60,7 +60,7 @@ int RunSm2Check(const Command& self, const Args& args);
 
 int RunSm2(const Args& args) {
   const Command& self = CommandNamed("sm2");
-  if (args.empty()) return UsageError(self, "sign, hash, verify or p7?");
+  if (args.empty()) return UsageError(self, "sign, hash, verify, p7, envelope or open?");
   if (int rc = RunSm2Check(self, args); rc >= 0) return rc;
   Options o;
   std::string why;
@@ -72,7 +72,7 @@ int RunSm2(const Args& args) {
     if (o.Has("--der") || o.Get("--out") || o.Get("--pin-file")) return UsageError(self, "hash takes --dn and --text or --in");
     return Hash(self, o);
   }
-  return UsageError(self, "sign, hash, verify or p7?");
+  return UsageError(self, "sign, hash, verify, p7, envelope or open?");
 }
 
 }  // namespace cli

@@ -9,6 +9,7 @@
 namespace cli {
 
 int SignCommand(const Command& self, const Options& o, bool message);
+int RunSm2Envelope(const Command& self, const Args& args);
 
 namespace {
 
@@ -91,6 +92,7 @@ int RunSm2Check(const Command& self, const Args& args) {
   const Args rest(args.begin() + 1, args.end());
   if (args[0] == "verify") return Verify(self, rest);
   if (args[0] == "p7") return P7(self, rest);
+  if (args[0] == "envelope" || args[0] == "open") return RunSm2Envelope(self, args);
   return -1;
 }
 

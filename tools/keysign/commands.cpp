@@ -40,9 +40,12 @@ const std::vector<Command>& Commands() {
        "sm2 hash --dn DN (--text T | --in FILE)\n"
        "sm2 verify --cert FILE (--text T | --in FILE) (--sig B64 | --sig-file FILE) [--der]\n"
        "sm2 p7 sign --dn DN [--pin-file F] (--text T | --in FILE) [--detached] [--out FILE]\n"
-       "sm2 p7 verify (--msg B64 | --msg-file FILE) [--detached (--text T | --in FILE)]",
+       "sm2 p7 verify (--msg B64 | --msg-file FILE) [--detached (--text T | --in FILE)]\n"
+       "sm2 envelope --to CERTFILE (--text T | --in FILE --out FILE)\n"
+       "sm2 open [--pin-file F] (--text B64 | --in FILE --out FILE)",
        "SM2 signatures and SM3 digests on a key; raw signatures checked on the key, DER ones (--der)\n"
-       "in software; GM/T 0010 signed-data messages",
+       "in software; GM/T 0010 signed-data messages; GM/T 0010 envelopes made on the first key found\n"
+       "and opened on the recipient's key",
        RunSm2},
       {"raw",
        "raw des enc|dec --key B64 --data B64\n"
