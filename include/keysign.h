@@ -132,6 +132,30 @@ KEYSIGN_API int GetHTDevcsforfirstdev(CString& out);
 /* Round seal drawing */
 KEYSIGN_API int MakeSeal(const char* text, const char* folder, int black);
 
+/* Services of a key named by its library's file name (loaded from the
+   device folder), device, application and container, each call a whole
+   session of its own; the results are the functions' own and the
+   last-error code is left alone.  NULL names or output buffers give -1.
+   QJ_Signbyhash signs the digest hashB64 after verifying the user PIN
+   (-2 PIN refused, -3 not signed) and writes the 128-byte signature blob
+   (r, s) as Base64 into out, which holds 173 bytes.  QJ_VerifyPin and
+   QJ_ChangePin give 0, the tries the key reports left, or -1.  QJ_WritePic
+   stores a 24-bit bottom-up BMP of width x height as the key's seal
+   container (no PIN; conName is not used): -2 no picture, -3 not such a
+   BMP, -4 no file created, -5 not written; an old seal file is put back
+   when the new one fails.  QJ_Hash writes SM3 over Z || data on the key as
+   Base64 into out, which holds 45 bytes (-2 no digest). */
+KEYSIGN_API int QJ_Signbyhash(const char* dllPath, const char* devName, const char* appName, const char* conName,
+                              const char* pin, const char* hashB64, char* out);
+KEYSIGN_API int QJ_VerifyPin(const char* dllPath, const char* devName, const char* appName, const char* conName,
+                             const char* pin);
+KEYSIGN_API int QJ_WritePic(const char* dllPath, const char* devName, const char* appName, const char* conName,
+                            const char* picB64, int width, int height);
+KEYSIGN_API int QJ_ChangePin(const char* dllPath, const char* devName, const char* appName, const char* conName,
+                             const char* oldPin, const char* newPin);
+KEYSIGN_API int QJ_Hash(const char* dllPath, const char* devName, const char* appName, const char* conName,
+                        const char* dataB64, char* out);
+
 /* Seal files on keys and seal bitmaps.  The loaders hand out a key's
    stored seal container (a first call with buf NULL gives *len; *len is
    never read as a capacity); GetBmpFromSealData splits its first picture

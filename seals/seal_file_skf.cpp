@@ -3,12 +3,7 @@
 #include "keys/device_table.h"
 #include "keys/skf_walk.h"
 #include "seals/seal_file_readers.h"
-
-namespace {
-
-constexpr char kSealFileName[] = "_QOVA_SEALNAME_";
-
-}  // namespace
+#include "seals/seal_format.h"
 
 int ReadSealFileSkf(const char* devName, SealFileData& data) {
   return ReadSealFileSkfWith(Sm2DllForDeviceName(devName).str(), devName, data);
@@ -32,13 +27,13 @@ int ReadSealFileSkfWith(const std::string& library, const char* devName, SealFil
   if (!application) return kSealDeviceFailed;
 
   FILEATTRIBUTE info{};
-  if (lib.fn().SKF_GetFileInfo(application.get(), SkfText(kSealFileName), &info) != SAR_OK ||
+  if (lib.fn().SKF_GetFileInfo(application.get(), SkfText(seal::kKeySealFileName), &info) != SAR_OK ||
       info.FileSize > kMaxSkfSealFile) {
     return kSealFileFailed;
   }
   std::vector<BYTE> block(info.FileSize + 1, 0);
   ULONG count = static_cast<ULONG>(block.size());
-  if (lib.fn().SKF_ReadFile(application.get(), SkfText(kSealFileName), 0, info.FileSize, block.data(), &count) !=
+  if (lib.fn().SKF_ReadFile(application.get(), SkfText(seal::kKeySealFileName), 0, info.FileSize, block.data(), &count) !=
       SAR_OK) {
     return kSealFileFailed;
   }
