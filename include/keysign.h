@@ -105,6 +105,17 @@ KEYSIGN_API void GMSM2EncryptEnvelopEx(const char* srcFile, const char* certB64,
 KEYSIGN_API void GMSM2DecryptEnvelop(const char* envelopeB64, CString& out);
 KEYSIGN_API int GMSM2DecryptEnvelopEx(const char* envelopeFile, const char* outFile);
 
+/* The "&" text envelope: Base64 of the content enciphered with SM1 under a
+   random key drawn on the key, "&", Base64 of that key wrapped for the
+   recipient.  Made on the session of SM2EncryptInit, opened on the session
+   of SM2DecryptInit for the recipient's certificate; the text forms leave
+   the last-error code as it was on success.  The file forms hold one text
+   per 10,485,760 bytes of the source, one key for the whole file. */
+KEYSIGN_API void SM2EncryptEnvelop(const char* src, const char* certB64, CString& out);
+KEYSIGN_API void SM2EncryptEnvelopEx(const char* srcFile, const char* certB64, const char* outFile, CString& out);
+KEYSIGN_API void SM2DecryptEnvelop(const char* envelope, CString& out);
+KEYSIGN_API int SM2DecryptEnvelopEx(const char* envelopeFile, const char* outFile);
+
 /* Raw key operations: DES-CBC and RSA through the HaiTai device library,
    SM2 encryption and decryption on the open key session.  Base64 in and
    out; on failure out is left as it was. */
