@@ -2,16 +2,13 @@
 
 #include <cstring>
 
-#include "platform/cryptoapi/crypt_cert.h"
+#include "platform/openssl/der_tlv.h"
 
 bool ReadCertSm2PublicKey(const BYTE* certDer, DWORD certLen, BYTE x[kSm2CurveBytes], BYTE y[kSm2CurveBytes]) {
   if (!certDer || certLen == 0) return false;
-  platform::CertContextPtr cert(
-      CertCreateCertificateContext(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, certDer, certLen));
-  if (!cert) return false;
-  const CRYPT_BIT_BLOB& key = cert->pCertInfo->SubjectPublicKeyInfo.PublicKey;
-  if (!key.pbData || key.cbData < 1 + 2 * kSm2CurveBytes) return false;
-  std::memcpy(x, key.pbData + 1, kSm2CurveBytes);
-  std::memcpy(y, key.pbData + 1 + kSm2CurveBytes, kSm2CurveBytes);
+  auto key = platform::CertPublicKeyBits({certDer, certLen});
+  if (!key || key->size() < 1 + 2 * kSm2CurveBytes) return false;
+  std::memcpy(x, key->data() + 1, kSm2CurveBytes);
+  std::memcpy(y, key->data() + 1 + kSm2CurveBytes, kSm2CurveBytes);
   return true;
 }
