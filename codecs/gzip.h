@@ -47,6 +47,9 @@ class CGzipDecompressor {
   GzipStatus Status() const { return m_status; }
   // The input was gzip and came out whole and checked.
   bool Ok() const { return m_status == GzipStatus::kOk; }
+  // Bytes of the output that came from gzip members; bytes copied after
+  // them follow (0 when the input was not gzip at all).
+  int MembersLength() const { return m_copied ? static_cast<int>(m_copiedFrom) : Length(); }
 
  private:
   void Decompress(const BYTE* gz, size_t len);
@@ -57,4 +60,6 @@ class CGzipDecompressor {
   bool m_haveBuffer = false;
   size_t m_maxOutput;
   GzipStatus m_status = GzipStatus::kOk;
+  bool m_copied = false;
+  size_t m_copiedFrom = 0;  // output length where the copied bytes begin
 };

@@ -86,6 +86,8 @@ void CGzipDecompressor::Decompress(const BYTE* gz, size_t len) {
   while (at < len || first) {
     if (!IsGzipMagic(gz + at, len - at)) {
       m_status = GzipStatus::kCopied;
+      m_copied = true;
+      m_copiedFrom = static_cast<size_t>(Length());
       Append(gz + at, len - at);
       return;
     }

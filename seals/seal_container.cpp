@@ -42,13 +42,15 @@ int ParseSealContainer(const BYTE* data, int len) {
     std::vector<BYTE> work(data + seal::kHeaderSize, data + total);
     DesRun(work.data(), work.data(), static_cast<int>(work.size()), key->data(), static_cast<int>(key->size()), 0);
     std::vector<BYTE> body;
-    int bodyLen = 0;
-    GzipDecompressToGlobal(work.data(), static_cast<int>(work.size()), body, &bodyLen, plain + 1);
+    int bodyLen = 0, membersLen = 0;
+    GzipDecompressToGlobal(work.data(), static_cast<int>(work.size()), body, &bodyLen, plain + 1, &membersLen);
+    // A member followed by padding: the member's output is the body.
+    if (static_cast<size_t>(bodyLen) != plain && static_cast<size_t>(membersLen) == plain) bodyLen = membersLen;
     if (static_cast<size_t>(bodyLen) != plain || Le32(body.data() + seal::kBodySizeAt) != plain ||
         Le16(body.data() + seal::kBodyCountAt) < 2) {
       return 0;
     }
-    body.pop_back();  // the zero byte after the output
+    body.resize(plain);  // without the zero byte (or the padding) after the output
     SealContainerHeader header;
     std::memcpy(header.data(), data, header.size());
     g_sealHeader = header;

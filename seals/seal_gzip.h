@@ -16,6 +16,8 @@ int GzipCompressToGlobal(const BYTE* data, int len, std::vector<BYTE>& out, int*
 // bytes of data hold the length and the gzip data follows them), at most
 // maxOutput bytes, into out followed by one zero byte; *outLen is the
 // output's length without it; 0.  Input without the gzip magic comes out as
-// it is, and bytes after a member are copied after its output.
+// it is, and bytes after a member are copied after its output;
+// *membersLen, when given, is the length of the members' output before
+// such bytes.
 int GzipDecompressToGlobal(const BYTE* data, int len, std::vector<BYTE>& out, int* outLen,
-                           size_t maxOutput = CGzipDecompressor::kDefaultMaxOutput);
+                           size_t maxOutput = CGzipDecompressor::kDefaultMaxOutput, int* membersLen = nullptr);

@@ -20,13 +20,15 @@ std::string Compress(const std::string& data) {
 struct Result {
   std::string out;
   GzipStatus status;
+  int membersLength;
 };
 
 Result Decompress(const std::string& gz, size_t maxOutput = CGzipDecompressor::kDefaultMaxOutput) {
   CGzipDecompressor d(reinterpret_cast<const BYTE*>(gz.data()), static_cast<unsigned>(gz.size()), maxOutput);
   EXPECT_NE(d.Buffer(), nullptr);
   EXPECT_EQ(d.Buffer()[d.Length()], 0);  // the output is followed by a zero byte
-  return {std::string(reinterpret_cast<const char*>(d.Buffer()), static_cast<size_t>(d.Length())), d.Status()};
+  return {std::string(reinterpret_cast<const char*>(d.Buffer()), static_cast<size_t>(d.Length())), d.Status(),
+          d.MembersLength()};
 }
 
 std::string Random(size_t n) {
@@ -114,10 +116,13 @@ TEST(Gzip, InputWithoutTheMagicIsCopied) {
     const Result r = Decompress(plain);
     EXPECT_EQ(r.out, plain);
     EXPECT_EQ(r.status, GzipStatus::kCopied);
+    EXPECT_EQ(r.membersLength, 0);
   }
   const Result tail = Decompress(Compress("member") + "tail");
   EXPECT_EQ(tail.out, "membertail");
   EXPECT_EQ(tail.status, GzipStatus::kCopied);
+  EXPECT_EQ(tail.membersLength, 6);  // the member's output, before the copied tail
+  EXPECT_EQ(Decompress(Compress("one") + Compress("two")).membersLength, 6);
 }
 
 // Damage is visible in the status; the output follows the read rules.

@@ -267,6 +267,11 @@ TEST_F(SealContainer, TheReaderJudgesTheDecompressedBodyByLengthAndContent) {
   };
   Bytes padded = member;
   padded.insert(padded.end(), 8, 0);
+  Bytes oneMore = member;
+  oneMore.push_back(0x55);
+  // A member of the body without its last byte, then padding.
+  Bytes shortPadded = testsupport::Gzip(Bytes(good.begin(), good.end() - 1));
+  shortPadded.insert(shortPadded.end(), 8, 0);
   Bytes badCrc = member;
   badCrc[badCrc.size() - 8] ^= 1;
   Bytes countOne = good;
@@ -276,10 +281,13 @@ TEST_F(SealContainer, TheReaderJudgesTheDecompressedBodyByLengthAndContent) {
   const Bytes onlyEnd = testsupport::BodyOf({});
   const Case cases[] = {
       {"the member", testsupport::StoreMember(member, plain), true},
-      // The decompressor copies the padding after the member ("copied"): the
-      // body is then longer than its plain length.
-      {"member and padding", testsupport::StoreMember(padded, plain), false},
+      // The decompressor copies the padding after the member ("copied"); the
+      // reader takes the member's output.  Counted in the plain length, the
+      // padding disagrees with the body's size field.
+      {"member and padding", testsupport::StoreMember(padded, plain), true},
+      {"member and one byte", testsupport::StoreMember(oneMore, plain), true},
       {"member and padding counted", testsupport::StoreMember(padded, plain + 8), false},
+      {"a short member and padding", testsupport::StoreMember(shortPadded, plain), false},
       // Without the gzip magic the bytes come through as they are.
       {"no gzip magic", testsupport::StoreMember(good, plain), true},
       // A wrong or missing trailer keeps the member's whole output.
@@ -310,6 +318,7 @@ TEST_F(SealContainer, TheReaderJudgesTheDecompressedBodyByLengthAndContent) {
   CGzipDecompressor gz(padded.data(), static_cast<unsigned>(padded.size()));
   EXPECT_EQ(gz.Status(), GzipStatus::kCopied);
   EXPECT_EQ(gz.Length(), static_cast<int>(plain + 8));
+  EXPECT_EQ(gz.MembersLength(), static_cast<int>(plain));
 }
 
 TEST_F(SealContainer, ABodyThatInflatesPastItsPlainLengthStopsThere) {
