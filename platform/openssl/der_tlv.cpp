@@ -6,21 +6,8 @@
 #include <climits>
 
 namespace platform {
-namespace {
 
-// The next TLV of der when it has the universal tag given, constructed as
-// SEQUENCEs are or primitive as the other universal types here.
-std::optional<DerItem> Universal(std::span<const BYTE> der, int tag) {
-  auto item = DerNext(der);
-  if (!item || item->cls != V_ASN1_UNIVERSAL || item->tag != tag || item->constructed != (tag == V_ASN1_SEQUENCE)) {
-    return std::nullopt;
-  }
-  return item;
-}
-
-}  // namespace
-
-std::optional<DerItem> DerNext(std::span<const BYTE> der) {
+std::optional<std::span<const BYTE>> DerContent(std::span<const BYTE> der) {
   if (der.empty() || der.size() > static_cast<size_t>(LONG_MAX)) return std::nullopt;
   const unsigned char* p = der.data();
   long len = 0;
@@ -31,49 +18,33 @@ std::optional<DerItem> DerNext(std::span<const BYTE> der) {
     ERR_clear_error();
     return std::nullopt;
   }
-  DerItem item;
-  item.cls = cls;
-  item.tag = tag;
-  item.constructed = (rc & V_ASN1_CONSTRUCTED) != 0;
-  const size_t header = static_cast<size_t>(p - der.data());
-  item.content = der.subspan(header, static_cast<size_t>(len));
-  item.rest = der.subspan(header + static_cast<size_t>(len));
-  return item;
+  return std::span<const BYTE>(p, static_cast<size_t>(len));
 }
 
-std::optional<std::span<const BYTE>> DerContent(std::span<const BYTE> der) {
-  auto item = DerNext(der);
-  if (!item) return std::nullopt;
-  return item->content;
-}
-
-std::optional<std::span<const BYTE>> CertPublicKeyBits(std::span<const BYTE> cert) {
-  // Certificate: SEQUENCE { tbsCertificate, signatureAlgorithm, signatureValue }.
-  auto outer = Universal(cert, V_ASN1_SEQUENCE);
-  auto tbs = outer ? Universal(outer->content, V_ASN1_SEQUENCE) : std::nullopt;
-  auto sigAlg = tbs ? Universal(tbs->rest, V_ASN1_SEQUENCE) : std::nullopt;
-  if (!sigAlg || !Universal(sigAlg->rest, V_ASN1_BIT_STRING)) return std::nullopt;
-
-  // tbsCertificate: [0] version (optional), serialNumber, signature, issuer,
-  // validity, subject, subjectPublicKeyInfo, ...
-  std::span<const BYTE> fields = tbs->content;
-  auto first = DerNext(fields);
-  if (!first) return std::nullopt;
-  if (first->cls == V_ASN1_CONTEXT_SPECIFIC && first->tag == 0 && first->constructed) fields = first->rest;
-  auto serial = Universal(fields, V_ASN1_INTEGER);
-  if (!serial) return std::nullopt;
-  fields = serial->rest;
-  for (int i = 0; i < 4; ++i) {  // signature, issuer, validity, subject
-    auto field = Universal(fields, V_ASN1_SEQUENCE);
-    if (!field) return std::nullopt;
-    fields = field->rest;
+std::optional<DerTlv> ReadTlv(std::span<const BYTE> der) {
+  if (der.size() < 2 || (der[0] & 0x1F) == 0x1F) return std::nullopt;
+  size_t header = 2;
+  size_t length = der[1];
+  if (length & 0x80) {
+    const size_t octets = length & 0x7F;
+    if (octets == 0 || octets > 4 || der.size() < 2 + octets) return std::nullopt;  // indefinite or too long
+    length = 0;
+    for (size_t i = 0; i < octets; ++i) length = length << 8 | der[2 + i];
+    header += octets;
   }
-  // SubjectPublicKeyInfo: SEQUENCE { algorithm, subjectPublicKey BIT STRING }.
-  auto spki = Universal(fields, V_ASN1_SEQUENCE);
-  auto algorithm = spki ? Universal(spki->content, V_ASN1_SEQUENCE) : std::nullopt;
-  auto bits = algorithm ? Universal(algorithm->rest, V_ASN1_BIT_STRING) : std::nullopt;
-  if (!bits || bits->content.empty()) return std::nullopt;
-  return bits->content.subspan(1);
+  if (length > der.size() - header) return std::nullopt;
+  return DerTlv{der[0], der.first(header + length), der.subspan(header, length)};
+}
+
+std::optional<DerTlv> DerCursor::Next() {
+  auto tlv = ReadTlv(rest_);
+  if (tlv) rest_ = rest_.subspan(tlv->whole.size());
+  return tlv;
+}
+
+std::optional<DerTlv> DerCursor::NextIf(BYTE tag) {
+  if (rest_.empty() || rest_[0] != tag) return std::nullopt;
+  return Next();
 }
 
 }  // namespace platform

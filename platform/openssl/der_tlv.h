@@ -1,5 +1,5 @@
-// DER TLVs (tag, definite length, value): one at a time, and the subject
-// public key of a certificate found by position.
+// DER TLVs (tag, definite length, value): the content octets of one, and a
+// walk over the TLVs of a constructed value.
 #pragma once
 
 #include <cstddef>
@@ -10,28 +10,35 @@
 
 namespace platform {
 
-// One TLV: its class (V_ASN1_UNIVERSAL, V_ASN1_CONTEXT_SPECIFIC, ...), tag
-// number, whether it is constructed, its content, and the bytes after it.
-struct DerItem {
-  int cls = 0;
-  int tag = 0;
-  bool constructed = false;
-  std::span<const BYTE> content;
-  std::span<const BYTE> rest;
-};
-
-// The TLV at the start of der; nullopt when der does not start with a whole
-// TLV of definite length.
-std::optional<DerItem> DerNext(std::span<const BYTE> der);
-
-// The content of the TLV at the start of der; nullopt as DerNext.  Bytes
-// after it are ignored.
+// The content of the TLV at the start of der; nullopt when der does not
+// start with a whole TLV of definite length.  Bytes after it are ignored.
 std::optional<std::span<const BYTE>> DerContent(std::span<const BYTE> der);
 
-// The subject public key of a certificate (the BIT STRING's bytes after its
-// unused-bits octet), taken by walking the certificate's outer fields
-// without decoding them; nullopt when they are not there in order.  Bytes
-// after the certificate are ignored.
-std::optional<std::span<const BYTE>> CertPublicKeyBits(std::span<const BYTE> cert);
+// One TLV: its identifier octet, its whole bytes and its content octets.
+struct DerTlv {
+  BYTE tag = 0;
+  std::span<const BYTE> whole;
+  std::span<const BYTE> content;
+};
+
+// The TLV at the start of der, with a one-octet identifier and a definite
+// length of at most four octets; nullopt when der does not start with a
+// whole one.  Bytes after it are ignored.
+std::optional<DerTlv> ReadTlv(std::span<const BYTE> der);
+
+// The TLVs of a constructed value's content, one after another.
+class DerCursor {
+ public:
+  explicit DerCursor(std::span<const BYTE> content) : rest_(content) {}
+
+  bool AtEnd() const { return rest_.empty(); }
+  // The next TLV; nullopt when the rest does not start with a whole one.
+  std::optional<DerTlv> Next();
+  // The next TLV when its identifier is tag; nullopt, without moving, otherwise.
+  std::optional<DerTlv> NextIf(BYTE tag);
+
+ private:
+  std::span<const BYTE> rest_;
+};
 
 }  // namespace platform

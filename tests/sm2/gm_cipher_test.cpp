@@ -10,6 +10,7 @@
 
 #include "keys/abi/skf_types.h"
 #include "sm2/gm/gm_cipher.h"
+#include "support/der_build.h"
 #include "support/process.h"
 #include "support/sm2_keys.h"
 #include "support/softskf.h"

@@ -21,24 +21,4 @@ std::string ToHex(const uint8_t* data, size_t n) {
   return out;
 }
 
-Bytes Tlv(uint8_t tag, const Bytes& content) {
-  Bytes out = {tag};
-  const size_t n = content.size();
-  if (n >= 0x100) {
-    out.insert(out.end(), {0x82, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)});
-  } else if (n >= 0x80) {
-    out.insert(out.end(), {0x81, static_cast<uint8_t>(n)});
-  } else {
-    out.push_back(static_cast<uint8_t>(n));
-  }
-  out.insert(out.end(), content.begin(), content.end());
-  return out;
-}
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
 }  // namespace testsupport
