@@ -1,5 +1,6 @@
 // PKCS #7 SignedData with one RSA signer and no authenticated attributes,
-// and the verification of such messages (attributes allowed there).
+// and the verification of such messages and of the forms peers write: SHA-2
+// digests, signed attributes, a signer named by its key identifier (CMS).
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,7 @@ struct VerifiedSignedData {
 
 // Checks the signature of signer `signerIndex`, whose certificate must be
 // in the message.  detached: the content checked instead of the message's.
+// A message followed by other bytes is refused.
 std::optional<VerifiedSignedData> VerifySignedData(std::span<const uint8_t> message, DWORD signerIndex,
                                                    const std::span<const uint8_t>* detached);
 

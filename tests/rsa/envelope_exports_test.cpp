@@ -101,6 +101,32 @@ TEST_F(RsaEnvelopes, SignedEnvelopesAgainstOpenssl) {
   EXPECT_EQ(g_lastError, -10101018);
 }
 
+TEST_F(RsaEnvelopes, PeerFormsOpen) {
+  RsaIdentity byKeyId("Key Id Recipient", {0x44}, true);
+  store_.Import(byKeyId);
+  WriteFile(File("in"), "peer form");
+  const std::string recipient = " -keyid " + ShellQuote(byKeyId.certPem);
+  const std::string env = OpensslOk("openssl cms -encrypt -binary -aes256 -outform DER -in " + ShellQuote(File("in")) +
+                                    recipient);
+  CString plain;
+  DecryptEnvelop(Base64Text(env).c_str(), plain);
+  EXPECT_EQ(plain.str(), "peer form");
+  CString untouched = "untouched";
+  DecryptEnvelop(Base64Text(env + env).c_str(), untouched);
+  EXPECT_EQ(g_lastError, -10101003);
+  EXPECT_EQ(untouched.str(), "untouched");
+
+  // Signed with SHA-256 by key identifier, then enveloped with AES-128.
+  WriteFile(File("signed.der"), OpensslOk("openssl cms -sign -binary -nodetach -md sha256 -outform DER -keyid -signer " +
+                                          ShellQuote(byKeyId.certPem) + " -inkey " + ShellQuote(byKeyId.keyPem) +
+                                          " -in " + ShellQuote(File("in"))));
+  const std::string signedEnv = OpensslOk("openssl cms -encrypt -binary -aes128 -outform DER -in " +
+                                          ShellQuote(File("signed.der")) + recipient);
+  CString opened;
+  VerifySignedEnvelop(Base64Text(signedEnv).c_str(), opened);
+  EXPECT_EQ(opened.str(), "peer form");
+}
+
 // Block count and length field of a chunked file.
 struct Trailer {
   std::string field;
