@@ -78,7 +78,7 @@ X509* NamedSigner(CMS_SignerInfo* si, STACK_OF(X509) * certs) {
 }  // namespace
 
 std::optional<Bytes> BuildSignedData(const SignRequest& request) {
-  if (request.content.size() > static_cast<size_t>(INT_MAX)) return std::nullopt;
+  if (request.content.size() > kMaxMessageSize) return std::nullopt;
   auto digest = DigestOf(request.hash, request.content);
   if (!digest) return std::nullopt;
   auto sig = RsaPkcs1Sign(request.key, request.hash, *digest);
@@ -107,7 +107,7 @@ std::optional<Bytes> BuildSignedData(const SignRequest& request) {
 
 std::optional<VerifiedSignedData> VerifySignedData(std::span<const uint8_t> message, DWORD signerIndex,
                                                    const std::span<const uint8_t>* detached) {
-  CmsPtr cms = ReadContentInfo(message);
+  CmsPtr cms = message.size() <= kMaxMessageSize ? ReadContentInfo(message) : nullptr;
   if (!cms || OBJ_obj2nid(CMS_get0_type(cms.get())) != NID_pkcs7_signed) return std::nullopt;
   STACK_OF(CMS_SignerInfo)* signers = CMS_get0_SignerInfos(cms.get());
   if (signerIndex >= static_cast<DWORD>(sk_CMS_SignerInfo_num(signers))) return std::nullopt;

@@ -3,6 +3,7 @@
 // digests, signed attributes, a signer named by its key identifier (CMS).
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -14,6 +15,10 @@
 namespace platform {
 
 using Bytes = std::vector<uint8_t>;
+
+// The most content BuildSignedData signs, and the largest message
+// VerifySignedData reads (libcrypto's lengths are int).
+inline constexpr size_t kMaxMessageSize = INT_MAX;
 
 struct SignRequest {
   EVP_PKEY* key;  // the signer's private key

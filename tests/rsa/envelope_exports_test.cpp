@@ -206,11 +206,12 @@ TEST_F(RsaEnvelopes, SignedChunkedFileTrailerAndCheckFile) {
   EXPECT_EQ(CheckFile(File("short").c_str()), -1);
   EXPECT_EQ(CheckFile(File("missing").c_str()), -1);
 
-  // The empty input: a length field of 0 and the digest of nothing.
+  // The empty input: a length field of 0 alone, as there is no digest of no blocks.
   WriteFile(File("empty"), "");
   CreateSignedEnvelopEx("", File("empty").c_str(), cert.c_str(), File("env0").c_str(), &rec, out);
-  EXPECT_EQ(ReadFile(File("env0")).size(), 52u);
-  EXPECT_EQ(CheckFile(File("env0").c_str()), 0);
+  EXPECT_EQ(g_lastError, 0);
+  EXPECT_EQ(ReadFile(File("env0")), std::string("0\0\0\0\0\0\0\0", 8));
+  EXPECT_EQ(CheckFile(File("env0").c_str()), -1);
   EXPECT_EQ(VerifySignedEnvelopEx(File("env0").c_str(), File("plain0").c_str()), 0);
   EXPECT_EQ(ReadFile(File("plain0")), "");
 

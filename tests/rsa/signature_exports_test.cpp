@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "frame/last_error.h"
 #include "keysign.h"
@@ -250,6 +251,35 @@ TEST_F(RsaSignatures, FileForms) {
   // A text form success keeps an older code.
   DetachSign("", "x", &rec, out);
   EXPECT_EQ(g_lastError, -10101025);
+}
+
+TEST_F(RsaSignatures, WholeFileFormsRefuseInputsTooLargeForTheMessages) {
+  CertRecord rec = RecordOf(*signer_), who{};
+  WriteFile(dir_.File("small"), "small");
+  CString sig;
+  DetachSign("", "small", &rec, sig);
+  // Sparse files: nothing of them is read.
+  const struct {
+    const char* name;
+    uint64_t size;
+  } files[] = {{"content", uint64_t{1} << 31}, {"text", uint64_t{3} << 30}};
+  for (const auto& f : files) {
+    WriteFile(dir_.File(f.name), "");
+    std::filesystem::resize_file(dir_.File(f.name), f.size);
+  }
+  const std::string content = dir_.File("content"), text = dir_.File("text");
+  CString out = "untouched";
+  for (auto sign : {DetachSignEx, AttachSignEx}) {
+    g_lastError = 0;
+    sign("", content.c_str(), &rec, dir_.File("out").c_str(), out);
+    EXPECT_EQ(g_lastError, -10101040);
+    EXPECT_FALSE(std::filesystem::exists(dir_.File("out")));
+  }
+  EXPECT_EQ(out.str(), "untouched");
+  EXPECT_EQ(VerifyAttachedSignEx(text.c_str(), &who), -1);
+  EXPECT_EQ(g_lastError, -10101040);
+  EXPECT_EQ(VerifyDetachedSignEx("", text.c_str(), dir_.File("small").c_str(), &who), -1);
+  EXPECT_EQ(g_lastError, -10101040);
 }
 
 TEST_F(RsaSignatures, RawSignaturesAreReversedPkcs1) {
