@@ -21,4 +21,30 @@ std::optional<std::span<const BYTE>> DerContent(std::span<const BYTE> der) {
   return std::span<const BYTE>(p, static_cast<size_t>(len));
 }
 
+std::optional<DerTlv> ReadTlv(std::span<const BYTE> der) {
+  if (der.size() < 2 || (der[0] & 0x1F) == 0x1F) return std::nullopt;
+  size_t header = 2;
+  size_t length = der[1];
+  if (length & 0x80) {
+    const size_t octets = length & 0x7F;
+    if (octets == 0 || octets > 4 || der.size() < 2 + octets) return std::nullopt;  // indefinite or too long
+    length = 0;
+    for (size_t i = 0; i < octets; ++i) length = length << 8 | der[2 + i];
+    header += octets;
+  }
+  if (length > der.size() - header) return std::nullopt;
+  return DerTlv{der[0], der.first(header + length), der.subspan(header, length)};
+}
+
+std::optional<DerTlv> DerCursor::Next() {
+  auto tlv = ReadTlv(rest_);
+  if (tlv) rest_ = rest_.subspan(tlv->whole.size());
+  return tlv;
+}
+
+std::optional<DerTlv> DerCursor::NextIf(BYTE tag) {
+  if (rest_.empty() || rest_[0] != tag) return std::nullopt;
+  return Next();
+}
+
 }  // namespace platform

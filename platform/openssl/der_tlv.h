@@ -1,4 +1,5 @@
-// The content octets of one DER TLV (tag, definite length, value).
+// DER TLVs (tag, definite length, value): the content octets of one, and a
+// walk over the TLVs of a constructed value.
 #pragma once
 
 #include <cstddef>
@@ -12,5 +13,32 @@ namespace platform {
 // The content of the TLV at the start of der; nullopt when der does not
 // start with a whole TLV of definite length.  Bytes after it are ignored.
 std::optional<std::span<const BYTE>> DerContent(std::span<const BYTE> der);
+
+// One TLV: its identifier octet, its whole bytes and its content octets.
+struct DerTlv {
+  BYTE tag = 0;
+  std::span<const BYTE> whole;
+  std::span<const BYTE> content;
+};
+
+// The TLV at the start of der, with a one-octet identifier and a definite
+// length of at most four octets; nullopt when der does not start with a
+// whole one.  Bytes after it are ignored.
+std::optional<DerTlv> ReadTlv(std::span<const BYTE> der);
+
+// The TLVs of a constructed value's content, one after another.
+class DerCursor {
+ public:
+  explicit DerCursor(std::span<const BYTE> content) : rest_(content) {}
+
+  bool AtEnd() const { return rest_.empty(); }
+  // The next TLV; nullopt when the rest does not start with a whole one.
+  std::optional<DerTlv> Next();
+  // The next TLV when its identifier is tag; nullopt, without moving, otherwise.
+  std::optional<DerTlv> NextIf(BYTE tag);
+
+ private:
+  std::span<const BYTE> rest_;
+};
 
 }  // namespace platform

@@ -32,6 +32,7 @@ inline void X509AttributeViewFree(STACK_OF(X509_ATTRIBUTE) * attrs) { sk_X509_AT
 using Asn1IntegerPtr = OsslPtr<ASN1_INTEGER, ASN1_INTEGER_free>;
 using Asn1ObjPtr = OsslPtr<ASN1_OBJECT, ASN1_OBJECT_free>;
 using Asn1OctetPtr = OsslPtr<ASN1_OCTET_STRING, ASN1_OCTET_STRING_free>;
+using Asn1TimePtr = OsslPtr<ASN1_TIME, ASN1_TIME_free>;
 using Asn1TypePtr = OsslPtr<ASN1_TYPE, ASN1_TYPE_free>;
 using BioPtr = OsslPtr<BIO, BIO_free_all>;
 using BnCtxPtr = OsslPtr<BN_CTX, BN_CTX_free>;

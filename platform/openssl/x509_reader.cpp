@@ -11,6 +11,7 @@
 #include "platform/cryptoapi/crypt_types.h"
 #include "platform/openssl/der_helpers.h"
 #include "platform/openssl/der_tlv.h"
+#include "platform/openssl/x509_walk_reader.h"
 #include "platform/os/codepage.h"
 
 namespace platform::detail {
@@ -123,27 +124,10 @@ std::optional<RdnAttrModel> Attribute(const X509_NAME_ENTRY* entry) {
     default:
       break;
   }
-  static constexpr struct {
-    int asn1;
-    DWORD rdn;
-  } kStringTypes[] = {
-      {V_ASN1_OCTET_STRING, CERT_RDN_OCTET_STRING},
-      {V_ASN1_NUMERICSTRING, CERT_RDN_NUMERIC_STRING},
-      {V_ASN1_PRINTABLESTRING, CERT_RDN_PRINTABLE_STRING},
-      {V_ASN1_T61STRING, CERT_RDN_TELETEX_STRING},
-      {V_ASN1_VIDEOTEXSTRING, CERT_RDN_VIDEOTEX_STRING},
-      {V_ASN1_IA5STRING, CERT_RDN_IA5_STRING},
-      {V_ASN1_GRAPHICSTRING, CERT_RDN_GRAPHIC_STRING},
-      {V_ASN1_VISIBLESTRING, CERT_RDN_VISIBLE_STRING},
-      {V_ASN1_GENERALSTRING, CERT_RDN_GENERAL_STRING},
-      {V_ASN1_UNIVERSALSTRING, CERT_RDN_UNIVERSAL_STRING},
-  };
-  for (const auto& t : kStringTypes) {
-    if (t.asn1 == type) {
-      out.valueType = t.rdn;
-      out.value = StringBytes(value);
-      return out;
-    }
+  if (auto bytesType = RdnBytesType(type)) {
+    out.valueType = *bytesType;
+    out.value = StringBytes(value);
+    return out;
   }
   // Any other type: the value's whole DER.
   Asn1TypePtr any(ASN1_TYPE_new());
@@ -160,7 +144,7 @@ std::optional<RdnAttrModel> Attribute(const X509_NAME_ENTRY* entry) {
 std::optional<CertModel> ReadCertificate(const BYTE* der, size_t len) {
   size_t used = 0;
   auto x = Parse<X509, X509_free>(d2i_X509, der, len, &used);
-  if (!x) return std::nullopt;
+  if (!x) return der ? ReadCertificateByWalk({der, len}) : std::nullopt;
 
   CertModel m;
   m.encoded.assign(der, der + used);
@@ -215,13 +199,16 @@ std::optional<CertModel> ReadCertificate(const BYTE* der, size_t len) {
 
 std::optional<NameModel> ReadName(const BYTE* der, size_t len) {
   auto name = Parse<X509_NAME, X509_NAME_free>(d2i_X509_NAME, der, len);
-  if (!name) return std::nullopt;
+  if (!name) return der ? ReadNameByWalk({der, len}) : std::nullopt;
   NameModel out;
   int currentSet = -1;
   for (int i = 0; i < X509_NAME_entry_count(name.get()); ++i) {
     const X509_NAME_ENTRY* entry = X509_NAME_get_entry(name.get(), i);
     auto attr = Attribute(entry);
-    if (!attr) return Fail<NameModel>();
+    if (!attr) {
+      ERR_clear_error();
+      return ReadNameByWalk({der, len});
+    }
     const int set = X509_NAME_ENTRY_set(entry);
     if (out.empty() || set != currentSet) out.emplace_back();
     currentSet = set;
