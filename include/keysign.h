@@ -140,6 +140,12 @@ KEYSIGN_API int CheckPfxCertInIE(const char* cn);
 KEYSIGN_API int CheckCA(void);
 KEYSIGN_API int GetHTDevcsforfirstdev(CString& out);
 
+/* Certificate-and-seal lists: JSON text in a buffer that holds the size a
+   call without one returned; the result is the text's length plus 1, or -1. */
+KEYSIGN_API int GetCertAndSeallist(char* out);
+KEYSIGN_API int GetCertAndSeallistEx(char* out, int flag);
+KEYSIGN_API int GetCertAndSeallistVUDO(char* out);
+
 /* Round seal drawing */
 KEYSIGN_API int MakeSeal(const char* text, const char* folder, int black);
 
