@@ -105,6 +105,17 @@ KEYSIGN_API void GMSM2EncryptEnvelopEx(const char* srcFile, const char* certB64,
 KEYSIGN_API void GMSM2DecryptEnvelop(const char* envelopeB64, CString& out);
 KEYSIGN_API int GMSM2DecryptEnvelopEx(const char* envelopeFile, const char* outFile);
 
+/* The "&" text envelope: Base64 of the content enciphered with SM1 under a
+   random key drawn on the key, "&", Base64 of that key wrapped for the
+   recipient.  Made on the session of SM2EncryptInit, opened on the session
+   of SM2DecryptInit for the recipient's certificate; the text forms leave
+   the last-error code as it was on success.  The file forms hold one text
+   per 10,485,760 bytes of the source, one key for the whole file. */
+KEYSIGN_API void SM2EncryptEnvelop(const char* src, const char* certB64, CString& out);
+KEYSIGN_API void SM2EncryptEnvelopEx(const char* srcFile, const char* certB64, const char* outFile, CString& out);
+KEYSIGN_API void SM2DecryptEnvelop(const char* envelope, CString& out);
+KEYSIGN_API int SM2DecryptEnvelopEx(const char* envelopeFile, const char* outFile);
+
 /* Raw key operations: DES-CBC and RSA through the HaiTai device library,
    SM2 encryption and decryption on the open key session.  Base64 in and
    out; on failure out is left as it was. */
@@ -129,8 +140,56 @@ KEYSIGN_API int CheckPfxCertInIE(const char* cn);
 KEYSIGN_API int CheckCA(void);
 KEYSIGN_API int GetHTDevcsforfirstdev(CString& out);
 
+/* Certificate-and-seal lists: JSON text in a buffer that holds the size a
+   call without one returned; the result is the text's length plus 1, or -1. */
+KEYSIGN_API int GetCertAndSeallist(char* out);
+KEYSIGN_API int GetCertAndSeallistEx(char* out, int flag);
+KEYSIGN_API int GetCertAndSeallistVUDO(char* out);
+
 /* Round seal drawing */
 KEYSIGN_API int MakeSeal(const char* text, const char* folder, int black);
+
+/* Services of a key named by its library's file name (loaded from the
+   device folder), device, application and container, each call a whole
+   session of its own; the results are the functions' own and the
+   last-error code is left alone.  NULL names or output buffers give -1.
+   QJ_Signbyhash signs the digest hashB64 after verifying the user PIN
+   (-2 PIN refused, -3 not signed) and writes the 128-byte signature blob
+   (r, s) as Base64 into out, which holds 173 bytes.  QJ_VerifyPin and
+   QJ_ChangePin give 0, the tries the key reports left, or -1.  QJ_WritePic
+   stores a 24-bit bottom-up BMP of width x height as the key's seal
+   container (no PIN; conName is not used): -2 no picture, -3 not such a
+   BMP, -4 no file created, -5 not written; an old seal file is put back
+   when the new one fails.  QJ_Hash writes SM3 over Z || data on the key as
+   Base64 into out, which holds 45 bytes (-2 no digest). */
+KEYSIGN_API int QJ_Signbyhash(const char* dllPath, const char* devName, const char* appName, const char* conName,
+                              const char* pin, const char* hashB64, char* out);
+KEYSIGN_API int QJ_VerifyPin(const char* dllPath, const char* devName, const char* appName, const char* conName,
+                             const char* pin);
+KEYSIGN_API int QJ_WritePic(const char* dllPath, const char* devName, const char* appName, const char* conName,
+                            const char* picB64, int width, int height);
+KEYSIGN_API int QJ_ChangePin(const char* dllPath, const char* devName, const char* appName, const char* conName,
+                             const char* oldPin, const char* newPin);
+KEYSIGN_API int QJ_Hash(const char* dllPath, const char* devName, const char* appName, const char* conName,
+                        const char* dataB64, char* out);
+
+/* Seal files on keys and seal bitmaps.  The loaders hand out a key's
+   stored seal container (a first call with buf NULL gives *len; *len is
+   never read as a capacity); GetBmpFromSealData splits its first picture
+   into the parts of a BMP file (first call with NULL buffers for the
+   lengths); the others write it as <devName or bmpName>.bmp into the
+   folder QOVA_BMP_TEMP beside the host executable.  The index arguments
+   have no effect.  None touches the last-error code. */
+KEYSIGN_API int LoadSealFromKey(const char* certId, BYTE* buf, int* len, int index);
+KEYSIGN_API int LoadSealFromKeyEx(BYTE* buf, int* len, int index);
+KEYSIGN_API int LoadSealFromKeyByDevName(const char* devName, BYTE* buf, int* len, int index);
+KEYSIGN_API int GetBmpFromSealData(const BYTE* seal, int sealLen, BYTE* bits, int* bitsLen, BYTE* info,
+                                   int* infoLen, BYTE* fileHeader, int* fileHeaderLen);
+KEYSIGN_API int GetSealBmpFromDevAndBMPFileName(const char* devName, int index, const char* bmpName);
+KEYSIGN_API int GetSealBmpFromDev(const char* devName, int index);
+/* out receives 4 x ceil(L / 3) Base64 characters of the L-byte BMP file
+   and no terminator. */
+KEYSIGN_API int GetSealBmpBase64FromDev(const char* devName, int index, char* out);
 
 }
 

@@ -68,6 +68,9 @@ inline constexpr WORD kPasswordProtects = 4;  // flag bit of a protected picture
 // A 24-bit BMP file's headers, which the picture record leaves out.
 inline constexpr size_t kBmpHeadersSize = 54;
 
+// The application file of a key that holds its stored seal container.
+inline constexpr char kKeySealFileName[] = "_QOVA_SEALNAME_";
+
 }  // namespace seal
 
 using SealContainerHeader = std::array<BYTE, seal::kHeaderSize>;

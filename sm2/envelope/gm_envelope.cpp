@@ -5,6 +5,7 @@
 
 #include "frame/error_codes.h"
 #include "frame/export_args.h"
+#include "sm2/envelope/block_cipher.h"
 #include "sm2/envelope/recipient_key_blob.h"
 #include "sm2/envelope/recipient_session.h"
 #include "sm2/gm/gm_cipher.h"
@@ -28,21 +29,6 @@ BLOCKCIPHERPARAM NewCipherParam(const SkfSession& session) {
   param.PaddingType = kPkcs5Padding;
   param.FeedBitLen = 0;
   return param;
-}
-
-// The two-call SKF_Encrypt or SKF_Decrypt: the length, then the bytes into a
-// zeroed buffer of that length and one more byte.  False when either fails.
-template <typename Fn>
-bool RunBlockCipher(Fn call, HANDLE key, std::span<const uint8_t> in, std::vector<BYTE>& out) {
-  BYTE none = 0;
-  BYTE* data = in.empty() ? &none : const_cast<BYTE*>(in.data());
-  const ULONG length = static_cast<ULONG>(in.size());
-  ULONG n = 0;
-  if (call(key, data, length, nullptr, &n) != SAR_OK) return false;
-  out.assign(static_cast<size_t>(n) + 1, 0);
-  if (call(key, data, length, out.data(), &n) != SAR_OK || n >= out.size()) return false;
-  out.resize(n);
-  return true;
 }
 
 // The wrapped session key imported on the session's container; a refusal

@@ -57,18 +57,17 @@ int WriteMessageFile(const std::string& inFile, const std::string& outFile, CStr
   return toFile ? output.Close() : 0;
 }
 
-int ReadMessageFile(const std::string& inFile, const std::string& outFile, const TextOpener& open) {
-  frame::File in;
-  if (int rc = in.OpenInput(inFile)) return rc;
-  const int64_t size = in.Size();
-  if (size < 0) return err::kOpenFile;
+namespace {
+
+// Opens the texts that next gives, one after the other, into outFile.
+int ReadTexts(const std::string& inFile, const std::string& outFile,
+              const std::function<TextRead(std::string&)>& next, const TextOpener& open) {
   frame::File output;
   if (int rc = output.OpenOutput(outFile, inFile)) return rc;
-  MessageTextReader reader(static_cast<uint64_t>(size), [&](char* to, size_t n) { return in.Read(to, n); });
   std::string text;
   std::vector<uint8_t> content;
   for (;;) {
-    switch (reader.Next(text)) {
+    switch (next(text)) {
       case TextRead::kText:
         break;
       case TextRead::kEnd:
@@ -84,6 +83,38 @@ int ReadMessageFile(const std::string& inFile, const std::string& outFile, const
     if (int rc = output.Write(content.data(), content.size())) return rc;
     if (int rc = output.Keep()) return rc;
   }
+}
+
+}  // namespace
+
+int ReadMessageFile(const std::string& inFile, const std::string& outFile, const TextOpener& open) {
+  frame::File in;
+  if (int rc = in.OpenInput(inFile)) return rc;
+  const int64_t size = in.Size();
+  if (size < 0) return err::kOpenFile;
+  MessageTextReader reader(static_cast<uint64_t>(size), [&](char* to, size_t n) { return in.Read(to, n); });
+  return ReadTexts(inFile, outFile, [&](std::string& text) { return reader.Next(text); }, open);
+}
+
+int ReadBlockFile(const std::string& inFile, const std::string& outFile, size_t blockChars, const TextOpener& open) {
+  frame::File in;
+  if (int rc = in.OpenInput(inFile)) return rc;
+  const int64_t size = in.Size();
+  if (size < 0) return err::kOpenFile;
+  uint64_t left = static_cast<uint64_t>(size);
+  const auto next = [&](std::string& text) {
+    if (left == 0) return TextRead::kEnd;
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(left, blockChars));
+    try {
+      text.resize(n);
+    } catch (const std::bad_alloc&) {
+      return TextRead::kNoMemory;
+    }
+    if (in.Read(text.data(), n)) return TextRead::kReadFailed;
+    left -= n;
+    return TextRead::kText;
+  };
+  return ReadTexts(inFile, outFile, next, open);
 }
 
 }  // namespace gm

@@ -1,7 +1,7 @@
-// The file forms of the GM/T 0010 envelope exports: a source cut into
-// chunks, one message text per chunk, the texts back to back with no
-// separator; read back text by text, each text's end found from its DER
-// header.
+// The file forms of the envelope exports: a source cut into chunks, one
+// message text per chunk, the texts back to back with no separator; read
+// back text by text, each text's end found from its DER header or, for the
+// "&" texts, by their fixed length.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +37,11 @@ int WriteMessageFile(const std::string& inFile, const std::string& outFile, CStr
 // text buffer) or the opener's code.  A failure at the first text leaves
 // the output as it was; a later one keeps the contents before it.
 int ReadMessageFile(const std::string& inFile, const std::string& outFile, const TextOpener& open);
+
+// The same for a file of texts of blockChars characters each, the last one
+// the rest of the file: 0, or err::kOpenFile, err::kEmptyFile (no text
+// buffer) or the opener's code.
+int ReadBlockFile(const std::string& inFile, const std::string& outFile, size_t blockChars, const TextOpener& open);
 
 namespace testing {
 // The chunk size of WriteMessageFile; 0 restores kMessageFileChunk.

@@ -93,18 +93,9 @@ TEST_F(Sm2SignTest, GetHashIsSm3OfZAndTheMessage) {
   g_hashAlgorithm = "SHA1SM2";  // GetHash is SM3 whatever the setting
   CString out;
   GetHash("abc", out);
-  const std::string script =
-      "import hashlib,sys\n"
-      "a='FFFFFFFEFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF00000000FFFFFFFFFFFFFFFC'\n"
-      "b='28E9FA9E9D9F5E344D5A9E4BCF6509A7F39789F515AB8F92DDBCBD414D940E93'\n"
-      "gx='32C4AE2C1F1981195F9904466A39C9948FE30BBFF2660BE1715A4589334C74C7'\n"
-      "gy='BC3736A2F4F6779C59BDCEE36B692153D0A9877CC62A474002DF32E52139F0A0'\n"
-      "ident=b'1234567812345678'\n"
-      "z=hashlib.new('sm3',(len(ident)*8).to_bytes(2,'big')+ident+bytes.fromhex(a+b+gx+gy+sys.argv[1]+sys.argv[2])).digest()\n"
-      "print(hashlib.new('sm3',z+b'abc').hexdigest())\n";
-  testsupport::WriteFile(dir_.File("z.py"), script);
-  auto r = testsupport::Run("python3 " + ShellQuote(dir_.File("z.py")) + " " + Hex(pub.XCoordinate + 32, 32) + " " +
-               Hex(pub.YCoordinate + 32, 32));
+  const std::string peer = std::string(KEYSIGN_SOURCE_DIR) + "/tests/sm2/sm3_z_peer.py";
+  auto r = testsupport::Run("python3 " + ShellQuote(peer) + " " + Hex(pub.XCoordinate + 32, 32) + " " +
+                            Hex(pub.YCoordinate + 32, 32) + " 616263");
   ASSERT_EQ(r.exitCode, 0);
   const std::vector<uint8_t> digest = FromBase64(out.str());
   EXPECT_EQ(Hex(digest.data(), digest.size()) + "\n", r.out);
