@@ -52,6 +52,10 @@ const char* DigestOid(int choice) {
   }
 }
 
+int VerifiedDigestChoice(const PKCS7_SIGNER_INFO* signer) {
+  return ObjectIs(signer->digest_alg->algorithm, kOidSha1) ? kGMDigestSha1 : kGMDigestSm3;
+}
+
 bool SetAlgorithm(X509_ALGOR* alg, const char* oid) {
   platform::Asn1ObjPtr obj = MakeObject(oid);
   if (!obj || !X509_ALGOR_set0(alg, obj.get(), V_ASN1_UNDEF, nullptr)) return false;

@@ -24,6 +24,9 @@ namespace gm {
 // The digest identifier of a digest choice (kGMDigestSm3, kGMDigestSha1,
 // kGMDigestSha256); null for any other choice.
 const char* DigestOid(int choice);
+// The digest a signer's signature is verified over: kGMDigestSha1 when it
+// declares SHA-1, kGMDigestSm3 for any other digest.
+int VerifiedDigestChoice(const PKCS7_SIGNER_INFO* signer);
 
 // Sets an algorithm identifier with an absent parameters field.
 bool SetAlgorithm(X509_ALGOR* alg, const char* oid);

@@ -88,8 +88,6 @@ GmParse ParseGMSignedData(const char* message, BYTE detached, CString& certOut, 
   certOut = frame::ToBase64(certDer.data(), certDer.size());
   signatureOut = frame::ToBase64(blob, sizeof blob);
   contentOut = content;
-  if (digestChoice) {
-    *digestChoice = gm::ObjectIs(signer->digest_alg->algorithm, gm::kOidSha1) ? kGMDigestSha1 : kGMDigestSm3;
-  }
+  if (digestChoice) *digestChoice = gm::VerifiedDigestChoice(signer);
   return GmParse::kOk;
 }
