@@ -1,4 +1,7 @@
-// GetCertInfo: one field of the certificate of a caller's record.
+// GetCertInfo: one field of the certificate of a caller's record, or of a
+// Base64 certificate.
+#include "certs/cert_info.h"
+
 #include "certs/cert_decode.h"
 #include "certs/cert_fields.h"
 #include "certs/cert_names.h"
@@ -10,9 +13,12 @@
 namespace {
 
 // The field into out; a code left when the certificate does not decode, the
-// extension is missing or the type is unknown.
-void CertInfoOf(int infoType, const char* oid, const CertRecord& rec, CString& out, frame::LeftCode& left) {
-  auto decoded = DecodeCertInfoFromBase64(CString(frame::FieldText(rec.strCertBase64)), left);
+// extension is missing or the type is unknown.  Without a record the
+// serial is read from the certificate and its fields (types 4 and 9) are
+// empty.
+void CertInfoOf(int infoType, const char* oid, const CString& certB64, const CertRecord* rec, CString& out,
+                frame::LeftCode& left) {
+  auto decoded = DecodeCertInfoFromBase64(certB64, left);
   if (!decoded) return;
   const CERT_INFO* info = decoded.get();
   switch (infoType) {
@@ -23,13 +29,13 @@ void CertInfoOf(int infoType, const char* oid, const CertRecord& rec, CString& o
       IssuerDnText(info, out);
       break;
     case 2:
-      out = CString(frame::FieldText(rec.strCertSN)).MakeLower();
+      out = CString(rec ? frame::FieldText(rec->strCertSN) : SerialHex(info->SerialNumber)).MakeLower();
       break;
     case 3:
       out = CertVersionText(info);
       break;
     case 4:
-      out = frame::FieldText(rec.strEmail);
+      out = rec ? frame::FieldText(rec->strEmail) : "";
       break;
     case 5:
       out = LocalDateText(info->NotBefore, true);
@@ -41,10 +47,10 @@ void CertInfoOf(int infoType, const char* oid, const CertRecord& rec, CString& o
       out = ExtensionText(info, oid, left);
       break;
     case 8:
-      out = frame::FieldText(rec.strCertBase64);
+      out = certB64;
       break;
     case 9:
-      out = frame::FieldText(rec.strDevKeyID);
+      out = rec ? frame::FieldText(rec->strDevKeyID) : "";
       break;
     default:
       left.Leave(err::kParam);
@@ -58,7 +64,15 @@ extern "C" KEYSIGN_API void GetCertInfo(int infoType, const char* oid, CertRecor
   frame::GuardedExport([&] {
     if (!rec) return frame::StoreCode(err::kCertNotFound);
     frame::LeftCode left;
-    CertInfoOf(infoType, oid, *rec, out, left);
+    CertInfoOf(infoType, oid, CString(frame::FieldText(rec->strCertBase64)), rec, out, left);
     left.Store();
   });
+}
+
+CString GetCertInfo(int infoType, const char* oid, const CString& certB64) {
+  CString out;
+  frame::LeftCode left;
+  CertInfoOf(infoType, oid, certB64, nullptr, out, left);
+  left.Store();
+  return out;
 }

@@ -157,6 +157,12 @@ KEYSIGN_API int CheckPfxCertInIE(const char* cn);
 KEYSIGN_API int CheckCA(void);
 KEYSIGN_API int GetHTDevcsforfirstdev(CString& out);
 
+/* Certificate-and-seal lists: JSON text in a buffer that holds the size a
+   call without one returned; the result is the text's length plus 1, or -1. */
+KEYSIGN_API int GetCertAndSeallist(char* out);
+KEYSIGN_API int GetCertAndSeallistEx(char* out, int flag);
+KEYSIGN_API int GetCertAndSeallistVUDO(char* out);
+
 /* Round seal drawing */
 KEYSIGN_API int MakeSeal(const char* text, const char* folder, int black);
 
@@ -183,6 +189,24 @@ KEYSIGN_API int QJ_ChangePin(const char* dllPath, const char* devName, const cha
                              const char* oldPin, const char* newPin);
 KEYSIGN_API int QJ_Hash(const char* dllPath, const char* devName, const char* appName, const char* conName,
                         const char* dataB64, char* out);
+
+/* Seal files on keys and seal bitmaps.  The loaders hand out a key's
+   stored seal container (a first call with buf NULL gives *len; *len is
+   never read as a capacity); GetBmpFromSealData splits its first picture
+   into the parts of a BMP file (first call with NULL buffers for the
+   lengths); the others write it as <devName or bmpName>.bmp into the
+   folder QOVA_BMP_TEMP beside the host executable.  The index arguments
+   have no effect.  None touches the last-error code. */
+KEYSIGN_API int LoadSealFromKey(const char* certId, BYTE* buf, int* len, int index);
+KEYSIGN_API int LoadSealFromKeyEx(BYTE* buf, int* len, int index);
+KEYSIGN_API int LoadSealFromKeyByDevName(const char* devName, BYTE* buf, int* len, int index);
+KEYSIGN_API int GetBmpFromSealData(const BYTE* seal, int sealLen, BYTE* bits, int* bitsLen, BYTE* info,
+                                   int* infoLen, BYTE* fileHeader, int* fileHeaderLen);
+KEYSIGN_API int GetSealBmpFromDevAndBMPFileName(const char* devName, int index, const char* bmpName);
+KEYSIGN_API int GetSealBmpFromDev(const char* devName, int index);
+/* out receives 4 x ceil(L / 3) Base64 characters of the L-byte BMP file
+   and no terminator. */
+KEYSIGN_API int GetSealBmpBase64FromDev(const char* devName, int index, char* out);
 
 }
 

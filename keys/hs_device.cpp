@@ -1,15 +1,11 @@
 #include "keys/hs_device.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "keys/skf_library.h"
 
 namespace hs {
-namespace {
-
-constexpr size_t kContainerListBytes = 128;
-
-}  // namespace
 
 bool ReaderNames(std::vector<std::string>& readers) {
   readers.clear();
@@ -21,12 +17,12 @@ bool ReaderNames(std::vector<std::string>& readers) {
   return true;
 }
 
-bool ContainerNames(const Connection& device, std::vector<std::string>& names) {
+bool ContainerNames(const Connection& device, std::vector<std::string>& names, size_t listBytes) {
   names.clear();
-  char list[kContainerListBytes] = {};
-  int length = sizeof list, count = 0;
-  if (ListContainers(device.get(), list, &length, &count) != kOk) return false;
-  names = SplitSkfNames(list, static_cast<size_t>(std::max(length, 0)), sizeof list);
+  std::vector<char> list(listBytes, '\0');
+  int length = static_cast<int>(std::min<size_t>(listBytes, INT_MAX)), count = 0;
+  if (ListContainers(device.get(), list.data(), &length, &count) != kOk) return false;
+  names = SplitSkfNames(list.data(), static_cast<size_t>(std::max(length, 0)), list.size());
   return true;
 }
 

@@ -65,8 +65,10 @@ class Transaction {
 // not positive.
 bool ReaderNames(std::vector<std::string>& readers);
 
-// The container names of a connected key, listed in one call into 128
-// zeroed bytes; false when the call fails.
-bool ContainerNames(const Connection& device, std::vector<std::string>& names);
+// The container names of a connected key, listed in one call into
+// listBytes zeroed bytes; false when the call fails.
+inline constexpr size_t kContainerListBytes = 128;
+bool ContainerNames(const Connection& device, std::vector<std::string>& names,
+                    size_t listBytes = kContainerListBytes);
 
 }  // namespace hs

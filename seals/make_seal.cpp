@@ -12,6 +12,7 @@
 #include "platform/os/codepage.h"
 #include "seals/encoder_clsid.h"
 #include "seals/seal_arc_layout.h"
+#include "seals/seal_file_name.h"
 
 namespace {
 
@@ -29,16 +30,6 @@ constexpr PointF kStar[] = {{80, 52}, {74, 72},  {54, 72}, {70, 84},  {64, 102},
                             {80, 91}, {96, 102}, {90, 84}, {106, 72}, {86, 72}};
 constexpr double kEmSize = 28.0;
 constexpr float kNarrowing = 0.6f;
-
-// The file's base name: the text in UTF-8, as the folder shows it; nullopt
-// when it names no file in the folder.
-std::optional<std::string> SealFileBaseName(std::u16string_view text) {
-  auto name = platform::Utf16ToUtf8(text);
-  if (!name || *name == "." || *name == ".." || name->find_first_of("/\\:") != std::string::npos) {
-    return std::nullopt;
-  }
-  return name;
-}
 
 // Ring, star and the characters on the upper arc, each a UTF-16 unit.
 std::optional<Canvas> DrawSeal(std::u16string_view text, Argb ink) {

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +46,14 @@ std::string OwnModuleDir() {
   std::string path = info.dli_fname;
   size_t slash = path.rfind('/');
   return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+std::optional<std::string> HostExecutablePath() {
+  constexpr size_t kMaxPath = 260;
+  char path[kMaxPath + 1];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path);
+  if (n <= 0 || static_cast<size_t>(n) > kMaxPath) return std::nullopt;
+  return std::string(path, static_cast<size_t>(n));
 }
 
 std::string DeviceLibraryDir() {

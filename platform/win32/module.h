@@ -23,6 +23,11 @@ namespace platform {
 // Folder of the module (shared library or executable) that holds keysign.
 std::string OwnModuleDir();
 
+// The path of the host process's executable (GetModuleFileNameA of the
+// process's own module), or nullopt when it cannot be had or is longer
+// than MAX_PATH (260) characters.
+std::optional<std::string> HostExecutablePath();
+
 // The directory that library names resolve in.
 std::string DeviceLibraryDir();
 

@@ -11,68 +11,16 @@
 #include "seals/gm_seal_picture.h"
 #include "seals/seal_gzip.h"
 #include "support/bytes.h"
+#include "support/gm_seal_maker.h"
 #include "support/process.h"
 
 namespace {
 
 using testsupport::Bytes;
-using testsupport::ShellQuote;
+using testsupport::SealConf;
 
-constexpr char kPictureHex[] = "89504E470D0A1A0A0000000D49484452";  // the start of a PNG file
-
-// The fields of a seal's configuration that the cases change.
-struct SealConf {
-  std::string createDate = "UTCTIME:240315000000Z";
-  std::string validStart = "UTCTIME:240315000000Z";
-  std::string validEnd = "UTCTIME:340315000000Z";
-  std::string extDatas = "IMPLICIT:0,SEQUENCE:exts";  // empty: none
-  std::string esID = "IA5STRING:110108000000001";
-  std::string picture = std::string("FORMAT:HEX,OCTETSTRING:") + kPictureHex;
-  std::string signData = "FORMAT:HEX,BITSTRING:3045022100AB";
-};
-
-std::string ConfText(const SealConf& c) {
-  std::string t =
-      "asn1 = SEQUENCE:seal\n"
-      "[seal]\nesealInfo = SEQUENCE:sealinfo\nsignInfo = SEQUENCE:signinfo\n"
-      "[sealinfo]\nheader = SEQUENCE:header\nesID = " +
-      c.esID +
-      "\n"
-      "property = SEQUENCE:property\npictrue = SEQUENCE:pictrue\n";
-  if (!c.extDatas.empty()) t += "extDatas = " + c.extDatas + "\n";
-  t += "[header]\nID = IA5STRING:ES\nversion = INTEGER:4\nVid = IA5STRING:vendor-1\n"
-       "[property]\ntype = INTEGER:1\nname = FORMAT:UTF8,UTF8String:\xE5\x85\xAC\xE7\xAB\xA0\ncertList = "
-       "SEQUENCE:certs\n"
-       "createDate = " +
-       c.createDate + "\nvalidStart = " + c.validStart + "\nvalidEnd = " + c.validEnd +
-       "\n"
-       "[certs]\nc1 = FORMAT:HEX,OCTETSTRING:308201\nc2 = FORMAT:HEX,OCTETSTRING:308202\n"
-       "[pictrue]\ntype = IA5STRING:png\ndata = " +
-       c.picture +
-       "\nwidth = INTEGER:40\nheight = INTEGER:40\n"
-       "[empty]\n[exts]\ne1 = SEQUENCE:ext1\ne2 = SEQUENCE:ext2\n"
-       "[ext1]\nextnID = OID:1.2.156.1\ncritical = BOOLEAN:FALSE\nextnValue = FORMAT:HEX,OCTETSTRING:0102\n"
-       "[ext2]\nextnID = OID:1.2.156.2\ncritical = BOOLEAN:TRUE\nextnValue = OCTETSTRING:\n"
-       "[signinfo]\ncert = FORMAT:HEX,OCTETSTRING:308203\nsignatureAlgortihm = OID:" +
-       std::string(gm::kOidSm2WithSm3) + "\nsignData = " + c.signData + "\n";
-  return t;
-}
-
-// The DER that openssl makes of a configuration.
-Bytes Der(const SealConf& c) {
-  testsupport::TempDir dir;
-  testsupport::WriteFile(dir.File("seal.conf"), ConfText(c));
-  const auto r = testsupport::Run("openssl asn1parse -genconf " + ShellQuote(dir.File("seal.conf")) + " -noout -out " +
-                                  ShellQuote(dir.File("seal.der")));
-  EXPECT_EQ(r.exitCode, 0);
-  const std::string der = testsupport::ReadFile(dir.File("seal.der"));
-  return Bytes(der.begin(), der.end());
-}
-
-// openssl's Base64 of bytes, in its 64-column lines.
-std::string Base64(const Bytes& der) {
-  return testsupport::Run("openssl base64", std::string(der.begin(), der.end())).out;
-}
+Bytes Der(const SealConf& c) { return testsupport::SealDer(c); }
+std::string Base64(const Bytes& der) { return testsupport::OpensslBase64(der); }
 
 std::string PictureOf(const Bytes& der) { return SealPictureFromSESeal(Base64(der).c_str()); }
 

@@ -1,5 +1,7 @@
 #include "support/seal_fixture.h"
 
+#include <algorithm>
+
 #include "codecs/des.h"
 #include "codecs/gzip.h"
 #include "codecs/little_endian.h"
@@ -40,6 +42,34 @@ Bytes BodyOf(const std::vector<Bytes>& records) {
   PutLe32(body.data(), static_cast<uint32_t>(body.size()));
   PutLe16(body.data() + 4, static_cast<uint16_t>(records.size() + 1));
   return body;
+}
+
+Bytes PictureRecord(uint8_t bitCount, uint16_t width, uint16_t height, uint32_t id, int extra) {
+  Bytes record = Record(296, id, 1, 1);
+  std::fill(record.begin() + 16, record.end(), 0);
+  record[27] = bitCount;
+  PutLe16(record.data() + 292, width);
+  PutLe16(record.data() + 294, height);
+  const unsigned rowBits = bitCount <= 8 ? bitCount : 24;
+  if (bitCount <= 8) {
+    for (unsigned i = 0; i < (1u << bitCount); ++i) {
+      record.insert(record.end(), {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(3 * i)});
+    }
+  }
+  const size_t rows = (static_cast<size_t>(width) * rowBits + 31) / 32 * 4 * height;
+  for (size_t i = 0; i < rows; ++i) record.push_back(static_cast<uint8_t>(i * 13 + 5));
+  if (extra >= 0) {
+    record.insert(record.end(), static_cast<size_t>(extra), 0x77);
+  } else {
+    record.resize(record.size() - static_cast<size_t>(-extra));
+  }
+  PutLe32(record.data(), static_cast<uint32_t>(record.size()));
+  return record;
+}
+
+Bytes StoredBody(const std::vector<Bytes>& records) {
+  const Bytes body = BodyOf(records);
+  return StoreMember(Gzip(body), static_cast<uint32_t>(body.size()));
 }
 
 Bytes Gzip(const Bytes& data) {

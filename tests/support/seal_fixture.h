@@ -30,6 +30,15 @@ Bytes Bmp24(int width, int height);
 // filler; fewer head bytes when size is below 16.
 Bytes Record(uint32_t size, uint32_t id, uint32_t owner, uint16_t type, uint16_t flags = 0);
 
+// A picture record of bit count b and width x height pixels: for b up to 8
+// a palette of 2^b entries (red i, green 255 - i, blue 3i), then the rows
+// (of a bit count of 24 for b above 8) of a counting pattern; extra bytes
+// of 0x77 after them, or fewer bytes when extra is negative.
+Bytes PictureRecord(uint8_t bitCount, uint16_t width, uint16_t height, uint32_t id, int extra = 0);
+
+// A stored container (default seal key) of a body of these records.
+Bytes StoredBody(const std::vector<Bytes>& records);
+
 // A plain body of records and the end record, its size and count set.
 Bytes BodyOf(const std::vector<Bytes>& records);
 

@@ -1,0 +1,60 @@
+#include "seals/cert_seal_json.h"
+
+#include "codecs/json.h"
+
+namespace {
+
+enum class Seals { kPicture, kList };
+
+// A string value whose text holds its JSON escapes as written; a text that
+// is no JSON string content is taken as plain text.
+Json AsWritten(const std::string& text) {
+  try {
+    return Json::Parse(("\"" + text + "\"").c_str());
+  } catch (const Json::UnexpectedTokenException&) {
+    return Json(text);
+  }
+}
+
+Json SealArray(const std::vector<std::string>& seals) {
+  Json array = Json::Parse("[]");
+  for (size_t i = 0; i < seals.size(); ++i) {
+    Json seal = Json::Parse("{}");
+    seal["sealName"] = ("QOVASeal" + std::to_string(i)).c_str();
+    seal["sealBase64"] = AsWritten(seals[i]);
+    array.PushBack(seal);
+  }
+  return array;
+}
+
+Json RecordObject(const CertSealRecord& rec, Seals seals) {
+  Json obj = Json::Parse("{}");
+  obj["strDevDLLname"] = AsWritten(rec.strDevDLLname);
+  obj["strDevname"] = rec.strDevname.c_str();
+  obj["strDevAppname"] = rec.strDevAppname.c_str();
+  obj["strDevConname"] = rec.strDevConname.c_str();
+  obj["strCertDN"] = rec.strCertDN.c_str();
+  obj["strCertSN"] = rec.strCertSN.c_str();
+  obj["strCertAlg"] = rec.strCertAlg.c_str();
+  obj["CertType"] = rec.CertType.c_str();
+  obj["strDevKeyID"] = rec.strDevKeyID.c_str();
+  obj["strCertBase64"] = rec.strCertBase64.c_str();
+  obj["strSealimage"] = seals == Seals::kList ? SealArray(rec.seals) : AsWritten(rec.strSealimage);
+  return obj;
+}
+
+std::string ListText(const std::vector<CertSealRecord>& list, Seals seals) {
+  Json root = Json::Parse("{}");
+  Json array = Json::Parse("[]");
+  for (const CertSealRecord& rec : list) array.PushBack(RecordObject(rec, seals));
+  root["CertAndSeallist"] = array;
+  return root.Serialize();
+}
+
+}  // namespace
+
+std::string CertSealListToJson(const std::vector<CertSealRecord>& list) { return ListText(list, Seals::kPicture); }
+
+std::string CertSealListToJsonWithSeals(const std::vector<CertSealRecord>& list) {
+  return ListText(list, Seals::kList);
+}
