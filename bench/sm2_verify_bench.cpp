@@ -1,7 +1,9 @@
-// SM2 verification of a 128-byte signature blob with a DER certificate:
-// SM2VerifyBlobWithCert beside OpenSSL's EVP_DigestVerify doing the same job
-// (certificate decoded, user ID "1234567812345678" set, SM3 over Z and the
-// message).  OpenSSL_KeyReady skips the certificate, for reference.
+// SM2 verification of a 128-byte signature blob with a DER certificate,
+// the whole job: SM2VerifyBlobWithCert beside OpenSSL doing the same
+// (d2i_X509, X509_get0_pubkey, EVP_DigestVerify with the user ID
+// "1234567812345678" set), paired in one loop.  The KeyReady pair gives
+// OpenSSL its key already decoded, for reference.  Both sides must accept
+// the good signature in every call and refuse one with a changed bit.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/peer_compare.h"
 #include "sm2/verifier/sm2_verify.h"
 
 namespace {
@@ -64,45 +67,63 @@ const Fixture& Get(size_t len) {
   return len == 64 ? small : large;
 }
 
-bool OpensslVerify(const Fixture& f, EVP_PKEY* key) {
+bool OpensslVerify(const Fixture& f, EVP_PKEY* key, const std::vector<unsigned char>& der) {
   EVP_MD_CTX* ctx = EVP_MD_CTX_new();
   EVP_PKEY_CTX* pctx = nullptr;
   bool ok = EVP_DigestVerifyInit(ctx, &pctx, EVP_sm3(), nullptr, key) == 1 &&
             EVP_PKEY_CTX_set1_id(pctx, kId, 16) == 1 &&
-            EVP_DigestVerify(ctx, f.der.data(), f.der.size(), f.message.data(), f.message.size()) == 1;
+            EVP_DigestVerify(ctx, der.data(), der.size(), f.message.data(), f.message.size()) == 1;
   EVP_MD_CTX_free(ctx);
   return ok;
 }
 
-void BM_Sm2Verify_Ours(benchmark::State& state) {
-  const Fixture& f = Get(static_cast<size_t>(state.range(0)));
-  for (auto _ : state) {
-    int rc = SM2VerifyBlobWithCert(f.message.data(), static_cast<DWORD>(f.message.size()), f.blob.data(),
-                                   f.cert.data(), static_cast<DWORD>(f.cert.size()));
-    if (rc != 0) state.SkipWithError("not verified");
-  }
+bool OursVerify(const Fixture& f, const std::vector<unsigned char>& blob) {
+  return SM2VerifyBlobWithCert(f.message.data(), static_cast<DWORD>(f.message.size()), blob.data(), f.cert.data(),
+                               static_cast<DWORD>(f.cert.size())) == 0;
 }
 
-void BM_Sm2Verify_OpenSSL(benchmark::State& state) {
-  const Fixture& f = Get(static_cast<size_t>(state.range(0)));
-  for (auto _ : state) {
-    const unsigned char* p = f.cert.data();
-    X509* x = d2i_X509(nullptr, &p, static_cast<long>(f.cert.size()));
-    bool ok = x && OpensslVerify(f, X509_get0_pubkey(x));
-    X509_free(x);
-    if (!ok) state.SkipWithError("not verified");
-  }
+bool OpensslVerifyWithCert(const Fixture& f, const std::vector<unsigned char>& der) {
+  const unsigned char* p = f.cert.data();
+  X509* x = d2i_X509(nullptr, &p, static_cast<long>(f.cert.size()));
+  const bool ok = x && OpensslVerify(f, X509_get0_pubkey(x), der);
+  X509_free(x);
+  return ok;
 }
 
-void BM_Sm2Verify_OpenSSL_KeyReady(benchmark::State& state) {
-  const Fixture& f = Get(static_cast<size_t>(state.range(0)));
-  for (auto _ : state) {
-    if (!OpensslVerify(f, f.key)) state.SkipWithError("not verified");
+// The signature with the last bit of s changed, as a blob and as DER.
+bool RefusesChangedSignature(const Fixture& f) {
+  std::vector<unsigned char> blob = f.blob;
+  blob.back() ^= 1;
+  ECDSA_SIG* sig = ECDSA_SIG_new();
+  BIGNUM* r = BN_bin2bn(blob.data() + 32, 32, nullptr);
+  BIGNUM* s = BN_bin2bn(blob.data() + 96, 32, nullptr);
+  if (!sig || !r || !s || ECDSA_SIG_set0(sig, r, s) != 1) {
+    BN_free(r);
+    BN_free(s);
+    ECDSA_SIG_free(sig);
+    return false;
   }
+  std::vector<unsigned char> der(static_cast<size_t>(i2d_ECDSA_SIG(sig, nullptr)));
+  unsigned char* q = der.data();
+  i2d_ECDSA_SIG(sig, &q);
+  ECDSA_SIG_free(sig);
+  return !OursVerify(f, blob) && !OpensslVerifyWithCert(f, der);
 }
+
+void Compare(benchmark::State& state, bool keyReady) {
+  const Fixture& f = Get(static_cast<size_t>(state.range(0)));
+  bool oursOk = true, peerOk = true;
+  bench::CompareWithPeer(
+      state, 0, [&] { oursOk &= OursVerify(f, f.blob); },
+      [&] { peerOk &= keyReady ? OpensslVerify(f, f.key, f.der) : OpensslVerifyWithCert(f, f.der); });
+  bench::Check(state, oursOk && peerOk, "a good signature was refused") &&
+      bench::Check(state, RefusesChangedSignature(f), "a changed signature was accepted");
+}
+
+void BM_Sm2VerifyWithCert(benchmark::State& state) { Compare(state, false); }
+void BM_Sm2VerifyKeyReady(benchmark::State& state) { Compare(state, true); }
 
 }  // namespace
 
-BENCHMARK(BM_Sm2Verify_Ours)->Arg(64)->Arg(16384);
-BENCHMARK(BM_Sm2Verify_OpenSSL)->Arg(64)->Arg(16384);
-BENCHMARK(BM_Sm2Verify_OpenSSL_KeyReady)->Arg(64)->Arg(16384);
+BENCHMARK(BM_Sm2VerifyWithCert)->Arg(64)->Arg(16384);
+BENCHMARK(BM_Sm2VerifyKeyReady)->Arg(64)->Arg(16384);

@@ -2,16 +2,27 @@
 
 #include <cstring>
 
-#include "platform/cryptoapi/crypt_cert.h"
+#include "platform/openssl/cert_walk.h"
+
+namespace {
+
+constexpr BYTE kBitString = 0x03;
+constexpr BYTE kSequence = 0x30;
+
+}  // namespace
 
 bool ReadCertSm2PublicKey(const BYTE* certDer, DWORD certLen, BYTE x[kSm2CurveBytes], BYTE y[kSm2CurveBytes]) {
   if (!certDer || certLen == 0) return false;
-  platform::CertContextPtr cert(
-      CertCreateCertificateContext(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, certDer, certLen));
-  if (!cert) return false;
-  const CRYPT_BIT_BLOB& key = cert->pCertInfo->SubjectPublicKeyInfo.PublicKey;
-  if (!key.pbData || key.cbData < 1 + 2 * kSm2CurveBytes) return false;
-  std::memcpy(x, key.pbData + 1, kSm2CurveBytes);
-  std::memcpy(y, key.pbData + 1 + kSm2CurveBytes, kSm2CurveBytes);
+  auto fields = platform::WalkCertificate({certDer, certLen});
+  if (!fields) return false;
+  // SubjectPublicKeyInfo: the algorithm, then the key's BIT STRING, whose
+  // first content octet counts the unused bits.
+  platform::DerCursor spki(fields->subjectPublicKeyInfo.content);
+  auto algorithm = spki.NextIf(kSequence);
+  auto bits = algorithm ? spki.NextIf(kBitString) : std::nullopt;
+  if (!bits || bits->content.size() < 1 + 1 + 2 * kSm2CurveBytes) return false;
+  const BYTE* key = bits->content.data() + 1;
+  std::memcpy(x, key + 1, kSm2CurveBytes);
+  std::memcpy(y, key + 1 + kSm2CurveBytes, kSm2CurveBytes);
   return true;
 }

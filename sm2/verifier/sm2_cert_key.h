@@ -6,6 +6,6 @@
 
 // x and y from bytes 1 to 32 and 33 to 64 of the certificate's subject
 // public key (byte 0, the point form, is not looked at, nor is the key's
-// algorithm).  False when the certificate does not decode or the key is
-// shorter than 65 bytes.
+// algorithm), found by walking the certificate's fields without decoding
+// them.  False when the walk fails or the key is shorter than 65 bytes.
 bool ReadCertSm2PublicKey(const BYTE* certDer, DWORD certLen, BYTE x[kSm2CurveBytes], BYTE y[kSm2CurveBytes]);

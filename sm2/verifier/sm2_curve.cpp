@@ -40,6 +40,8 @@ std::unique_ptr<Sm2Curve> MakeCurve() {
       EC_GROUP_set_generator(curve->group.get(), curve->g.point.get(), curve->n.get(), BN_value_one()) != 1) {
     return nullptr;
   }
+  // The multiples of G that every [s]G + [t]P of a verification takes.
+  if (EC_GROUP_precompute_mult(curve->group.get(), ctx.get()) != 1) return nullptr;
   if (!ToBytes(curve->a.get(), curve->aBytes) || !ToBytes(curve->b.get(), curve->bBytes) ||
       !ToBytes(gx.get(), curve->gxBytes) || !ToBytes(gy.get(), curve->gyBytes)) {
     return nullptr;

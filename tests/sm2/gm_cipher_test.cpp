@@ -10,6 +10,7 @@
 
 #include "keys/abi/skf_types.h"
 #include "sm2/gm/gm_cipher.h"
+#include "support/der_build.h"
 #include "support/process.h"
 #include "support/sm2_keys.h"
 #include "support/softskf.h"
@@ -17,7 +18,9 @@
 namespace {
 
 using testsupport::Bytes;
+using testsupport::Cat;
 using testsupport::FromHex;
+using testsupport::Tlv;
 
 constexpr size_t kBlobSize = 256;
 
@@ -39,24 +42,6 @@ Bytes Value(const Bytes& first) {
   Bytes v = testsupport::RandomBytes(32);
   std::copy(first.begin(), first.end(), v.begin());
   return v;
-}
-
-Bytes Tlv(uint8_t tag, const Bytes& content) {
-  Bytes out = {tag};
-  if (content.size() < 0x80) {
-    out.push_back(static_cast<uint8_t>(content.size()));
-  } else {
-    out.push_back(0x81);
-    out.push_back(static_cast<uint8_t>(content.size()));
-  }
-  out.insert(out.end(), content.begin(), content.end());
-  return out;
-}
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
 }
 
 // A GM_SM2Cipher by hand, with the INTEGER content octets as given.

@@ -23,6 +23,7 @@ int RunInfo(const Args& args);
 int RunUselist(const Args& args);
 int RunRaw(const Args& args);
 int RunSeal(const Args& args);
+int RunQj(const Args& args);
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
@@ -93,8 +94,23 @@ const std::vector<Command>& Commands() {
        "rsa open [--signed] (--text B64|--in FILE --out FILE)\n"
        "rsa check FILE",
        "RSA signatures and envelopes with the user's store", RunRsa},
-      {"seal", "seal draw TEXT [--black] [--out DIR]",
-       "draws a round seal of TEXT, red or black, as the PNG file DIR/TEXT.png (DIR: .)", RunSeal},
+      {"seal",
+       "seal draw TEXT [--black] [--out DIR]\n"
+       "seal write [--dll FILE] --dev DEVICE [--app APP] --bmp FILE",
+       "draws a round seal of TEXT, red or black, as the PNG file DIR/TEXT.png (DIR: .); writes a\n"
+       "24-bit BMP as the seal file of a key, without a PIN (QJ_WritePic)",
+       RunSeal},
+      {"qj",
+       "qj verify-pin [--dll FILE] --dev DEVICE [--app APP] --con CONTAINER [--pin-file F]\n"
+       "qj change-pin [--dll FILE] --dev DEVICE [--app APP] --con CONTAINER [--pin-file F]\n"
+       "    [--new-pin-file F]\n"
+       "qj hash [--dll FILE] --dev DEVICE [--app APP] --con CONTAINER (--text T | --in FILE)\n"
+       "qj sign [--dll FILE] --dev DEVICE [--app APP] --con CONTAINER [--pin-file F] --hash B64",
+       "services of a key named by its library (default SoftSKF.dll), device, application (default\n"
+       "KEYSIGN) and container, each a session of its own: the user PIN checked or changed, SM3 over\n"
+       "Z || M on the key (Base64), a digest signed (the 128-byte r || s, Base64); PINs from the files\n"
+       "or from standard input",
+       RunQj},
   };
   return commands;
 }
