@@ -105,6 +105,8 @@ int OpenSignedEnvelope(const char* message, std::vector<uint8_t>& content) {
     if (int code = DecipherWithKey(handle, key, frame::FromBase64(encSignature.GetString()), signature)) return code;
     if (int code = DecipherWithKey(handle, key, frame::FromBase64(encContent.GetString()), content)) return code;
   }
+  // Only the digests the verifier computes.
+  if (digestChoice != kGMDigestSm3 && digestChoice != kGMDigestSha1) return err::kVerify;
   BYTE blob[kSm2SignatureBlobSize];
   if (!FitsInt(signature.size()) || !FitsInt(content.size()) ||
       DecodeGMSM2Signature(signature.data(), static_cast<int>(signature.size()), blob) != 0) {

@@ -33,7 +33,8 @@ int CreateSignedEnvelope(const char* dn, CertRecord* record, std::span<const uin
 // signature is looked at) and verifies the signature with the carried
 // certificate over the digest the message declares (SHA-1, or SM3 with the
 // default user ID).  0 with content set; err::kVerify, with content set,
-// when the signature does not verify; err::kParseGmEnvelope, a code of
+// when the signature does not verify or its declared digest is neither of
+// those; err::kParseGmEnvelope, a code of
 // OpenRecipientSession, OpeningSessionCode or the content-key steps, or
 // err::kDecrypt for a deciphered signature that is no DER signature.
 int OpenSignedEnvelope(const char* message, std::vector<uint8_t>& content);

@@ -52,8 +52,11 @@ const char* DigestOid(int choice) {
   }
 }
 
-int VerifiedDigestChoice(const PKCS7_SIGNER_INFO* signer) {
-  return ObjectIs(signer->digest_alg->algorithm, kOidSha1) ? kGMDigestSha1 : kGMDigestSm3;
+int DeclaredDigest(const PKCS7_SIGNER_INFO* signer) {
+  const ASN1_OBJECT* digest = signer->digest_alg->algorithm;
+  if (ObjectIs(digest, kOidSm3)) return kGMDigestSm3;
+  if (ObjectIs(digest, kOidSha1)) return kGMDigestSha1;
+  return kGMDigestOther;
 }
 
 bool SetAlgorithm(X509_ALGOR* alg, const char* oid) {
@@ -166,11 +169,6 @@ const X509* NamedCertificate(const STACK_OF(X509) * certs, const PKCS7_ISSUER_AN
     }
   }
   return nullptr;
-}
-
-bool IsOneDerValue(std::span<const BYTE> der) {
-  const auto content = platform::DerContent(der);
-  return content && content->data() + content->size() == der.data() + der.size();
 }
 
 }  // namespace gm

@@ -65,6 +65,6 @@ GmEnvelopeParse ParseGMSignedAndEnvelopedData(const char* message, CString& seri
   certOut = frame::ToBase64(certDer.data(), certDer.size());
   signatureOut = frame::ToBase64(ASN1_STRING_get0_data(signer->enc_digest),
                                  static_cast<size_t>(ASN1_STRING_length(signer->enc_digest)));
-  if (digestChoice) *digestChoice = gm::VerifiedDigestChoice(signer);
+  if (digestChoice) *digestChoice = gm::DeclaredDigest(signer);
   return GmEnvelopeParse::kOk;
 }

@@ -152,7 +152,7 @@ TEST_F(GMSignedEnvelopedData, ParseGivesBackWhatWasBuilt) {
     int declared = 0;
     ASSERT_EQ(ParseGMSignedAndEnvelopedData(Build(parts, digest), serial, content, key, cert, signature, &declared),
               GmEnvelopeParse::kOk);
-    EXPECT_EQ(declared, digest == kGMDigestSha1 ? kGMDigestSha1 : kGMDigestSm3) << "the digest the verifier uses";
+    EXPECT_EQ(declared, digest == kGMDigestSha256 ? kGMDigestOther : digest) << "the digest the signer declares";
     EXPECT_EQ(serial.str(), "0080112233");
     EXPECT_EQ(content.str(), Base64(parts.encContent));
     EXPECT_EQ(key.str(), Base64(parts.blob));
@@ -223,6 +223,8 @@ TEST_F(GMSignedEnvelopedData, ParserAnswersOnEveryForm) {
       {"truncated", CString(good.str().substr(0, good.GetLength() / 2)), GmEnvelopeParse::kNotMessage, 0},
       {"a trailing byte", Base64(withTrailer).c_str(), GmEnvelopeParse::kNotMessage, 0},
       {"the text twice", CString(good.str() + good.str()), GmEnvelopeParse::kNotMessage, 0},
+      {"an indefinite length inside", Base64(testsupport::WithIndefiniteInner(FromBase64(good.str()))).c_str(),
+       GmEnvelopeParse::kNotMessage, 0},
       {"enveloped data", enveloped, GmEnvelopeParse::kNotMessage, 0},
       {"signed data", signedData, GmEnvelopeParse::kNotMessage, 0},
       {"another type", Altered(good, [](auto* m) { gm::SetObject(&m->type, gm::kOidEnvelopedData); }),
