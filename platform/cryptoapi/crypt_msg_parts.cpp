@@ -96,7 +96,7 @@ std::optional<size_t> OpenWithPara(const CRYPT_DECRYPT_MESSAGE_PARA* para, std::
   }
   StoreRecipientKeys keys(para->cCertStore, para->rghCertStore);
   return OpenEnvelopedData(
-      message, [&](X509_NAME* issuer, ASN1_INTEGER* serial) { return keys.Find(issuer, serial); }, out);
+      message, [&](const RecipientMatch& isRecipient) { return keys.Find(isRecipient); }, out);
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // PKCS #7 EnvelopedData for RSA recipients with a DES-CBC or triple-DES-CBC
-// content key made here, and its opening.
+// content key made here, and its opening, also of the forms peers write: AES
+// content, a recipient named by its key identifier (CMS).
 #pragma once
 
 #include <cstdint>
@@ -29,14 +30,18 @@ Pkcs7Ptr BuildEnvelopedData(X509* recipient, std::string_view cipherOid, std::sp
 // found without encrypting anything.
 std::optional<size_t> EnvelopedDataSize(X509* recipient, std::string_view cipherOid, size_t contentLength);
 
-// The private key of a recipient named by issuer and serial number, or
-// nullptr when there is none (the caller keeps ownership of the key).
-using RecipientKeyFinder = std::function<EVP_PKEY*(X509_NAME* issuer, ASN1_INTEGER* serial)>;
+// True for the certificate that a recipient info names (by issuer and
+// serial number or by key identifier).
+using RecipientMatch = std::function<bool(X509* cert)>;
+// The private key of a recipient's certificate, or nullptr when there is
+// none (the finder keeps ownership of the key).
+using RecipientKeyFinder = std::function<EVP_PKEY*(const RecipientMatch& isRecipient)>;
 
 // Opens the envelope with the key of the first recipient the finder knows
 // and decrypts straight into out, which must hold at least the bound; the
-// size of the content.  With no out the content key is only unwrapped and
-// checked, and the result is the bound: an upper limit of the content size.
+// size of the content.  With no out the content key is only unwrapped, and
+// the result is the bound: an upper limit of the content size.  A message
+// followed by other bytes is refused.
 std::optional<size_t> OpenEnvelopedData(std::span<const uint8_t> message, const RecipientKeyFinder& findKey,
                                         std::span<uint8_t> out);
 
