@@ -1,7 +1,7 @@
 // Any bytes as a certificate whose SM2 public key is taken: the verifier's
 // reader and the recipient's key blob stay inside the input, agree on the
 // point, and, where OpenSSL reads the certificate too, give the bytes of
-// its subject public key.  A blob's point becomes an OpenSSL key or is
+// its subject public key (a key of whole bytes).  A blob's point becomes an OpenSSL key or is
 // refused, without crashing.
 #include <openssl/x509.h>
 
@@ -23,7 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
   const unsigned char* p = der.data();
   platform::X509Ptr peer(d2i_X509(nullptr, &p, static_cast<long>(der.size())));
   const ASN1_BIT_STRING* peerKey = peer ? X509_get0_pubkey_bitstr(peer.get()) : nullptr;
-  if (read && peerKey && peerKey->length >= 1 + 2 * kSm2CurveBytes &&
+  // OpenSSL clears the unused bits of a BIT STRING's last byte; the walk
+  // takes the bytes as they are.
+  const bool wholeBytes = peerKey && !((peerKey->flags & ASN1_STRING_FLAG_BITS_LEFT) && (peerKey->flags & 0x07));
+  if (read && wholeBytes && peerKey->length >= 1 + 2 * kSm2CurveBytes &&
       (std::memcmp(x, peerKey->data + 1, kSm2CurveBytes) != 0 ||
        std::memcmp(y, peerKey->data + 1 + kSm2CurveBytes, kSm2CurveBytes) != 0)) {
     std::abort();
