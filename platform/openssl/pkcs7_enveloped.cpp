@@ -141,8 +141,8 @@ std::optional<size_t> EnvelopedDataSize(X509* recipient, std::string_view cipher
   return static_cast<size_t>(len);
 }
 
-std::optional<size_t> OpenEnvelopedData(std::span<const uint8_t> message, const RecipientKeyFinder& findKey,
-                                        std::span<uint8_t> out) {
+std::optional<OpenedEnvelope> OpenEnvelopedData(std::span<const uint8_t> message, const RecipientKeyFinder& findKey,
+                                                const ContentRoom& room) {
   if (message.empty() || message.size() > static_cast<size_t>(LONG_MAX)) return std::nullopt;
   const unsigned char* p = message.data();
   Pkcs7Ptr p7(d2i_PKCS7(nullptr, &p, static_cast<long>(message.size())));
@@ -169,11 +169,11 @@ std::optional<size_t> OpenEnvelopedData(std::span<const uint8_t> message, const 
     if (!contentKey || contentKey->size() != static_cast<size_t>(EVP_CIPHER_get_key_length(cipher.get()))) {
       return std::nullopt;
     }
-    std::optional<size_t> result = bound;
-    if (out.data()) {
-      result = out.size() >= bound ? RunCipher(cipher.get(), *contentKey, param->value.octet_string->data, encrypted,
-                                               false, out.data())
-                                   : std::nullopt;
+    std::optional<OpenedEnvelope> result = OpenedEnvelope{bound, std::nullopt};
+    const std::span<uint8_t> out = room(bound);
+    if (out.size() >= bound) {
+      result->size = RunCipher(cipher.get(), *contentKey, param->value.octet_string->data, encrypted, false, out.data());
+      if (!result->size) result.reset();
     }
     OPENSSL_cleanse(contentKey->data(), contentKey->size());
     return result;

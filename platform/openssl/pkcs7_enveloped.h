@@ -33,11 +33,21 @@ std::optional<size_t> EnvelopedDataSize(X509* recipient, std::string_view cipher
 // nullptr when there is none (the caller keeps ownership of the key).
 using RecipientKeyFinder = std::function<EVP_PKEY*(X509_NAME* issuer, ASN1_INTEGER* serial)>;
 
-// Opens the envelope with the key of the first recipient the finder knows
-// and decrypts straight into out, which must hold at least the bound; the
-// size of the content.  With no out the content key is only unwrapped and
-// checked, and the result is the bound: an upper limit of the content size.
-std::optional<size_t> OpenEnvelopedData(std::span<const uint8_t> message, const RecipientKeyFinder& findKey,
-                                        std::span<uint8_t> out);
+// Where to decrypt, given the bound (an upper limit of the content size);
+// fewer than bound bytes (none, for a size query) leave the content
+// encrypted.
+using ContentRoom = std::function<std::span<uint8_t>(size_t bound)>;
+
+struct OpenedEnvelope {
+  size_t bound = 0;
+  std::optional<size_t> size;  // of the content, when it was decrypted
+};
+
+// Opens the envelope with the key of the first recipient the finder knows:
+// the content key is unwrapped and checked, then the content decrypted into
+// the room given for the bound, when it holds the bound.  nullopt when no
+// key opens it or a step fails.
+std::optional<OpenedEnvelope> OpenEnvelopedData(std::span<const uint8_t> message, const RecipientKeyFinder& findKey,
+                                                const ContentRoom& room);
 
 }  // namespace platform
