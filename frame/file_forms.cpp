@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 
@@ -129,12 +130,12 @@ int File::Write(const void* data, size_t n) {
   return std::fwrite(data, 1, n, f_) == n ? 0 : err::kOpenFile;
 }
 
-int ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, bool withNul) {
+int ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, bool withNul, uint64_t limit) {
   File file;
   if (int rc = file.OpenInput(path)) return rc;
   const int64_t size = file.Size();
   if (size < 0) return err::kOpenFile;
-  if (static_cast<uint64_t>(size) > kMaxWholeFileSize) return err::kEmptyFile;
+  if (static_cast<uint64_t>(size) > std::min(limit, kMaxWholeFileSize)) return err::kEmptyFile;
   try {
     out.assign(static_cast<size_t>(size) + (withNul ? 1 : 0), 0);
   } catch (const std::bad_alloc&) {

@@ -69,8 +69,10 @@ class File {
 inline constexpr uint64_t kMaxWholeFileSize = 0xFFFFFFFFull;
 
 // The whole of a file; withNul adds a terminating 0 byte after the data.  A
-// file larger than kMaxWholeFileSize is refused with err::kEmptyFile.
-int ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, bool withNul = false);
+// file larger than limit is refused with err::kEmptyFile before anything is
+// allocated.
+int ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, bool withNul = false,
+                  uint64_t limit = kMaxWholeFileSize);
 
 // The result text of a form whose input is inFile: to outFile when it is
 // named (exactly its bytes; refused when it is the input), else into out.

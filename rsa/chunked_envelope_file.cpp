@@ -159,7 +159,8 @@ int WriteChunkedEnvelope(const std::string& inFile, const std::string& outFile, 
   }
   length.resize(kLengthFieldSize, '\0');
   if (int rc = file.Write(length)) return rc;
-  if (withDigest) {
+  // No digest of no blocks: the length field alone.
+  if (withDigest && size > 0) {
     const std::string text = DigestText(digest);
     if (text.size() != kDigestTextSize) return err::kOpenFile;
     if (int rc = file.Write(text)) return rc;

@@ -1,11 +1,19 @@
 // The parameters of the message functions as the RSA exports fill them.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/cryptoapi/crypt_msg.h"
+#include "platform/openssl/pkcs7_signed.h"
 
 namespace rsa {
 
 inline constexpr DWORD kMsgEncoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
+
+// The largest files that the whole-file forms hand to the message
+// functions: content to sign, and the Base64 text of a message.
+inline constexpr uint64_t kMaxContentFile = platform::kMaxMessageSize;
+inline constexpr uint64_t kMaxMessageTextFile = (platform::kMaxMessageSize + 2) / 3 * 4;
 
 // Signing by signer with the hash of the settings, the signer's
 // certificate the only one in the message, no attributes.

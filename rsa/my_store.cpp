@@ -8,6 +8,21 @@
 #include "rsa/message_params.h"
 
 namespace rsa {
+namespace {
+
+// The store's certificate with the bytes of cert (a renewed certificate
+// shares its key with the older ones).
+platform::CertContextPtr SameCertificate(HCERTSTORE store, PCCERT_CONTEXT cert) {
+  for (PCCERT_CONTEXT c = CertEnumCertificatesInStore(store, nullptr); c; c = CertEnumCertificatesInStore(store, c)) {
+    if (c->cbCertEncoded == cert->cbCertEncoded &&
+        std::memcmp(c->pbCertEncoded, cert->pbCertEncoded, cert->cbCertEncoded) == 0) {
+      return platform::CertContextPtr(c);
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 platform::CertStorePtr OpenUserStore(const char16_t* name, bool allPhysical) {
   return platform::CertStorePtr(CertOpenStore(allPhysical ? CERT_STORE_PROV_SYSTEM_W : CERT_STORE_PROV_SYSTEM_REGISTRY_W,
@@ -30,8 +45,11 @@ int FindMyStoreSigner(const std::string& selector, Selector kind, CertRecord* re
   if (!recordCert) return err::kFromBase64;
   signer.store = OpenUserStore(u"MY", allPhysical);
   if (!signer.store) return err::kOpenStore;
-  signer.cert.reset(CertFindCertificateInStore(signer.store.get(), kMsgEncoding, 0, CERT_FIND_PUBLIC_KEY,
-                                               &recordCert->pCertInfo->SubjectPublicKeyInfo, nullptr));
+  signer.cert = SameCertificate(signer.store.get(), recordCert.get());
+  if (!signer.cert) {
+    signer.cert.reset(CertFindCertificateInStore(signer.store.get(), kMsgEncoding, 0, CERT_FIND_PUBLIC_KEY,
+                                                 &recordCert->pCertInfo->SubjectPublicKeyInfo, nullptr));
+  }
   return signer.cert ? 0 : err::kCertNotFound;
 }
 

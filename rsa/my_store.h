@@ -20,7 +20,8 @@ struct MyStoreSigner {
 enum class Selector { kSubject, kSerial };
 
 // Resolves a selector into rec (when it is not empty) and finds the "MY"
-// certificate with the record certificate's public key: 0, or err::kCertNotFound,
+// certificate equal to the record's, else the first with its public key:
+// 0, or err::kCertNotFound,
 // err::kFromBase64, err::kOpenStore, err::kCertNotFound.
 int FindMyStoreSigner(const std::string& selector, Selector kind, CertRecord* rec, MyStoreSigner& signer,
                       bool allPhysical = false);

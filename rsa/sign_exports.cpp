@@ -37,7 +37,7 @@ int SignFile(const char* dn, const char* inFile, CertRecord* rec, const char* ou
   if (int rc = rsa::FindMyStoreSigner(frame::Text(dn), rsa::Selector::kSubject, rec, signer)) return rc;
   const std::string input = frame::Text(inFile), output = frame::Text(outFile);
   Bytes data, message;
-  if (int rc = frame::ReadWholeFile(input, data)) return rc;
+  if (int rc = frame::ReadWholeFile(input, data, false, rsa::kMaxContentFile)) return rc;
   if (int rc = SignMessage(signer.cert.get(), data, detached, message)) return rc;
   return frame::WriteResultText(input, output, frame::ToBase64(message), out);
 }

@@ -62,7 +62,7 @@ int SignatureText(const std::string& sigB64, const std::string& sigFile, Bytes& 
     text.assign(sigB64.begin(), sigB64.end());
     return 0;
   }
-  int rc = frame::ReadWholeFile(sigFile, text, true);
+  int rc = frame::ReadWholeFile(sigFile, text, true, rsa::kMaxMessageTextFile);
   if (rc == 0) text.pop_back();
   return rc;
 }

@@ -14,15 +14,12 @@ PkeyPtr PrivateKeyOfCert(PCCERT_CONTEXT cert) {
   return key;
 }
 
-EVP_PKEY* StoreRecipientKeys::Find(X509_NAME* issuer, ASN1_INTEGER* serial) {
+EVP_PKEY* StoreRecipientKeys::Find(const RecipientMatch& isRecipient) {
   for (HCERTSTORE store : stores_) {
     for (PCCERT_CONTEXT cert = CertEnumCertificatesInStore(store, nullptr); cert;
          cert = CertEnumCertificatesInStore(store, cert)) {
       X509Ptr x = X509OfContext(cert);
-      if (!x || X509_NAME_cmp(X509_get_issuer_name(x.get()), issuer) != 0 ||
-          ASN1_INTEGER_cmp(X509_get0_serialNumber(x.get()), serial) != 0) {
-        continue;
-      }
+      if (!x || !isRecipient(x.get())) continue;
       PkeyPtr key = PrivateKeyOfCert(cert);
       CertFreeCertificateContext(cert);
       if (!key) return nullptr;

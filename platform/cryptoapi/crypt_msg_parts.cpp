@@ -125,7 +125,7 @@ std::optional<OpenedEnvelope> OpenWithPara(const CRYPT_DECRYPT_MESSAGE_PARA* par
   }
   StoreRecipientKeys keys(para->cCertStore, para->rghCertStore);
   return OpenEnvelopedData(
-      message, [&](X509_NAME* issuer, ASN1_INTEGER* serial) { return keys.Find(issuer, serial); }, room);
+      message, [&](const RecipientMatch& isRecipient) { return keys.Find(isRecipient); }, room);
 }
 
 }  // namespace platform

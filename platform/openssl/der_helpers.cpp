@@ -2,6 +2,8 @@
 
 #include <openssl/objects.h>
 
+#include <climits>
+
 namespace platform {
 
 std::optional<std::string> OidText(const ASN1_OBJECT* obj) {
@@ -21,6 +23,17 @@ std::optional<std::vector<uint8_t>> Pkcs7Der(PKCS7* p7) {
   unsigned char* p = out.data();
   if (i2d_PKCS7(p7, &p) != len) return std::nullopt;
   return out;
+}
+
+CmsPtr ReadContentInfo(std::span<const uint8_t> der, OSSL_LIB_CTX* libctx) {
+  if (der.empty() || der.size() > static_cast<size_t>(LONG_MAX)) return nullptr;
+  // Read into an object made with the context, so that it keeps it.
+  CMS_ContentInfo* cms = CMS_ContentInfo_new_ex(libctx, nullptr);
+  if (!cms) return nullptr;
+  const unsigned char* p = der.data();
+  CmsPtr read(d2i_CMS_ContentInfo(&cms, &p, static_cast<long>(der.size())));  // frees cms on failure
+  if (!read || p != der.data() + der.size()) return nullptr;
+  return read;
 }
 
 }  // namespace platform

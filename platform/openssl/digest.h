@@ -1,6 +1,6 @@
-// The digests of the RSA signatures: MD2, MD5, SHA-1 (and SHA-256 for
-// messages that peers sign with it), over several pieces, with the PKCS #1
-// DigestInfo of a result.
+// The digests of the RSA signatures: MD2, MD5, SHA-1 (and SHA-256, -384 and
+// -512 for messages that peers sign with them), over several pieces, with
+// the PKCS #1 DigestInfo of a result.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,7 @@
 
 namespace platform {
 
-enum class HashKind { Md2, Md5, Sha1, Sha256 };
+enum class HashKind { Md2, Md5, Sha1, Sha256, Sha384, Sha512 };
 
 std::optional<HashKind> HashKindOfOid(std::string_view oid);
 const char* HashOid(HashKind kind);

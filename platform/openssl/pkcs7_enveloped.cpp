@@ -4,6 +4,7 @@
 #include <openssl/rand.h>
 #include <openssl/rsa.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -14,13 +15,17 @@
 namespace platform {
 namespace {
 
-// DES-CBC or triple-DES-CBC by its OID, from a library context that has the
-// legacy provider.
-CipherPtr FetchCipher(std::string_view oid) {
+// A library context that has the legacy provider (DES) beside the default.
+OSSL_LIB_CTX* CipherLibrary() {
   static const LegacyLibCtx library;
-  if (!library.get()) return nullptr;
+  return library.get();
+}
+
+// DES-CBC or triple-DES-CBC by its OID.
+CipherPtr FetchCipher(std::string_view oid) {
+  if (!CipherLibrary()) return nullptr;
   const char* name = oid == kDesCbcOid ? "DES-CBC" : oid == kDes3CbcOid ? "DES-EDE3-CBC" : nullptr;
-  return CipherPtr(name ? EVP_CIPHER_fetch(library.get(), name, nullptr) : nullptr);
+  return CipherPtr(name ? EVP_CIPHER_fetch(CipherLibrary(), name, nullptr) : nullptr);
 }
 
 size_t PaddedSize(const EVP_CIPHER* cipher, size_t n) {
@@ -28,14 +33,14 @@ size_t PaddedSize(const EVP_CIPHER* cipher, size_t n) {
   return (n / block + 1) * block;
 }
 
-// CBC with PKCS #5 padding into out, which has room for the padded size;
-// the number of bytes written.
-std::optional<size_t> RunCipher(const EVP_CIPHER* cipher, const Bytes& key, const uint8_t* iv,
-                                std::span<const uint8_t> in, bool encrypt, uint8_t* out) {
+// CBC encryption with PKCS #5 padding into out, which has room for the
+// padded size; the number of bytes written.
+std::optional<size_t> Encrypt(const EVP_CIPHER* cipher, const Bytes& key, const uint8_t* iv,
+                              std::span<const uint8_t> in, uint8_t* out) {
   if (in.size() > static_cast<size_t>(INT_MAX) - 16) return std::nullopt;
   CipherCtxPtr ctx(EVP_CIPHER_CTX_new());
   int n = 0, tail = 0;
-  if (!ctx || EVP_CipherInit_ex2(ctx.get(), cipher, key.data(), iv, encrypt ? 1 : 0, nullptr) != 1 ||
+  if (!ctx || EVP_CipherInit_ex2(ctx.get(), cipher, key.data(), iv, 1, nullptr) != 1 ||
       EVP_CipherUpdate(ctx.get(), out, &n, in.data(), static_cast<int>(in.size())) != 1 ||
       EVP_CipherFinal_ex(ctx.get(), out + n, &tail) != 1) {
     return std::nullopt;
@@ -43,20 +48,35 @@ std::optional<size_t> RunCipher(const EVP_CIPHER* cipher, const Bytes& key, cons
   return static_cast<size_t>(n + tail);
 }
 
-std::optional<Bytes> RsaKeyTransport(EVP_PKEY* key, std::span<const uint8_t> in, bool encrypt) {
+// The content key wrapped for an RSA key with PKCS #1 v1.5 padding.
+std::optional<Bytes> WrapKey(EVP_PKEY* key, std::span<const uint8_t> contentKey) {
   if (!IsRsaKey(key)) return std::nullopt;
   PkeyCtxPtr ctx(EVP_PKEY_CTX_new(key, nullptr));
-  if (!ctx || (encrypt ? EVP_PKEY_encrypt_init(ctx.get()) : EVP_PKEY_decrypt_init(ctx.get())) != 1 ||
-      EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1) {
+  if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) != 1 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1) {
     return std::nullopt;
   }
-  auto run = encrypt ? EVP_PKEY_encrypt : EVP_PKEY_decrypt;
   size_t len = 0;
-  if (run(ctx.get(), nullptr, &len, in.data(), in.size()) != 1) return std::nullopt;
+  if (EVP_PKEY_encrypt(ctx.get(), nullptr, &len, contentKey.data(), contentKey.size()) != 1) return std::nullopt;
   Bytes out(len);
-  if (run(ctx.get(), out.data(), &len, in.data(), in.size()) != 1) return std::nullopt;
+  if (EVP_PKEY_encrypt(ctx.get(), out.data(), &len, contentKey.data(), contentKey.size()) != 1) return std::nullopt;
   out.resize(len);
   return out;
+}
+
+// The content of an envelope whose content key is known, decrypted into out;
+// the number of bytes.
+std::optional<size_t> DecryptContent(CMS_ContentInfo* cms, std::span<uint8_t> out) {
+  BioPtr chain(CMS_dataInit(cms, nullptr));
+  if (!chain) return std::nullopt;
+  size_t n = 0;
+  while (n < out.size()) {
+    const int r = BIO_read(chain.get(), out.data() + n, static_cast<int>(std::min<size_t>(out.size() - n, INT_MAX)));
+    if (r <= 0) break;
+    n += static_cast<size_t>(r);
+  }
+  // The cipher at the top of the chain tells whether the padding was sound.
+  if (BIO_get_cipher_status(chain.get()) != 1) return std::nullopt;
+  return n;
 }
 
 // An octet string that takes over n bytes of OPENSSL_malloc memory.
@@ -119,9 +139,9 @@ Pkcs7Ptr BuildEnvelopedData(X509* recipient, std::string_view cipherOid, std::sp
   }
   auto* buffer = static_cast<uint8_t*>(OPENSSL_malloc(PaddedSize(cipher.get(), content.size())));
   if (!buffer) return nullptr;
-  auto n = RunCipher(cipher.get(), key, iv.data(), content, true, buffer);
+  auto n = Encrypt(cipher.get(), key, iv.data(), content, buffer);
   Asn1OctetPtr encrypted = OwningOctetString(buffer, n.value_or(0));
-  auto wrappedKey = n ? RsaKeyTransport(X509_get0_pubkey(recipient), key, true) : std::nullopt;
+  auto wrappedKey = n ? WrapKey(X509_get0_pubkey(recipient), key) : std::nullopt;
   OPENSSL_cleanse(key.data(), key.size());
   if (!wrappedKey) return nullptr;
   return Assemble(recipient, cipherOid, iv, *wrappedKey, std::move(encrypted));
@@ -143,40 +163,32 @@ std::optional<size_t> EnvelopedDataSize(X509* recipient, std::string_view cipher
 
 std::optional<OpenedEnvelope> OpenEnvelopedData(std::span<const uint8_t> message, const RecipientKeyFinder& findKey,
                                                 const ContentRoom& room) {
-  if (message.empty() || message.size() > static_cast<size_t>(LONG_MAX)) return std::nullopt;
-  const unsigned char* p = message.data();
-  Pkcs7Ptr p7(d2i_PKCS7(nullptr, &p, static_cast<long>(message.size())));
-  if (!p7 || !PKCS7_type_is_enveloped(p7.get()) || !p7->d.enveloped) return std::nullopt;
-  PKCS7_ENVELOPE* env = p7->d.enveloped;
-  PKCS7_ENC_CONTENT* ec = env->enc_data;
-  if (!ec || !ec->enc_data || !ec->algorithm) return std::nullopt;
+  if (!CipherLibrary()) return std::nullopt;
+  CmsPtr cms = ReadContentInfo(message, CipherLibrary());
+  if (!cms || OBJ_obj2nid(CMS_get0_type(cms.get())) != NID_pkcs7_enveloped) return std::nullopt;
+  ASN1_OCTET_STRING** encrypted = CMS_get0_content(cms.get());
+  if (!encrypted || !*encrypted) return std::nullopt;
+  // CBC with padding: the content is shorter than its ciphertext.
+  const size_t bound = static_cast<size_t>((*encrypted)->length);
 
-  auto oid = OidText(ec->algorithm->algorithm);
-  CipherPtr cipher = oid ? FetchCipher(*oid) : nullptr;
-  const ASN1_TYPE* param = ec->algorithm->parameter;
-  if (!cipher || !param || param->type != V_ASN1_OCTET_STRING ||
-      param->value.octet_string->length != EVP_CIPHER_get_iv_length(cipher.get())) {
-    return std::nullopt;
-  }
-  const std::span<const uint8_t> encrypted(ec->enc_data->data, static_cast<size_t>(ec->enc_data->length));
-  const size_t bound = encrypted.size() + static_cast<size_t>(EVP_CIPHER_get_block_size(cipher.get()));
-
-  for (int i = 0; i < sk_PKCS7_RECIP_INFO_num(env->recipientinfo); ++i) {
-    PKCS7_RECIP_INFO* ri = sk_PKCS7_RECIP_INFO_value(env->recipientinfo, i);
-    EVP_PKEY* key = findKey(ri->issuer_and_serial->issuer, ri->issuer_and_serial->serial);
+  STACK_OF(CMS_RecipientInfo)* recipients = CMS_get0_RecipientInfos(cms.get());
+  for (int i = 0; i < sk_CMS_RecipientInfo_num(recipients); ++i) {
+    CMS_RecipientInfo* ri = sk_CMS_RecipientInfo_value(recipients, i);
+    if (CMS_RecipientInfo_type(ri) != CMS_RECIPINFO_TRANS) continue;
+    EVP_PKEY* key = findKey([ri](X509* cert) { return CMS_RecipientInfo_ktri_cert_cmp(ri, cert) == 0; });
     if (!key) continue;
-    auto contentKey = RsaKeyTransport(key, {ri->enc_key->data, static_cast<size_t>(ri->enc_key->length)}, false);
-    if (!contentKey || contentKey->size() != static_cast<size_t>(EVP_CIPHER_get_key_length(cipher.get()))) {
+    if (!IsRsaKey(key) || EVP_PKEY_up_ref(key) != 1) return std::nullopt;
+    if (CMS_RecipientInfo_set0_pkey(ri, key) != 1) {
+      EVP_PKEY_free(key);
       return std::nullopt;
     }
-    std::optional<OpenedEnvelope> result = OpenedEnvelope{bound, std::nullopt};
+    if (CMS_RecipientInfo_decrypt(cms.get(), ri) != 1) return std::nullopt;
+    OpenedEnvelope opened{bound, std::nullopt};
     const std::span<uint8_t> out = room(bound);
-    if (out.size() >= bound) {
-      result->size = RunCipher(cipher.get(), *contentKey, param->value.octet_string->data, encrypted, false, out.data());
-      if (!result->size) result.reset();
-    }
-    OPENSSL_cleanse(contentKey->data(), contentKey->size());
-    return result;
+    if (out.size() < bound) return opened;
+    opened.size = DecryptContent(cms.get(), out);
+    if (!opened.size) return std::nullopt;
+    return opened;
   }
   return std::nullopt;
 }

@@ -1,5 +1,6 @@
 // PKCS #7 EnvelopedData for RSA recipients with a DES-CBC or triple-DES-CBC
-// content key made here, and its opening.
+// content key made here, and its opening, also of the forms peers write: AES
+// content, a recipient named by its key identifier (CMS).
 #pragma once
 
 #include <cstdint>
@@ -29,9 +30,12 @@ Pkcs7Ptr BuildEnvelopedData(X509* recipient, std::string_view cipherOid, std::sp
 // found without encrypting anything.
 std::optional<size_t> EnvelopedDataSize(X509* recipient, std::string_view cipherOid, size_t contentLength);
 
-// The private key of a recipient named by issuer and serial number, or
-// nullptr when there is none (the caller keeps ownership of the key).
-using RecipientKeyFinder = std::function<EVP_PKEY*(X509_NAME* issuer, ASN1_INTEGER* serial)>;
+// True for the certificate that a recipient info names (by issuer and
+// serial number or by key identifier).
+using RecipientMatch = std::function<bool(X509* cert)>;
+// The private key of a recipient's certificate, or nullptr when there is
+// none (the finder keeps ownership of the key).
+using RecipientKeyFinder = std::function<EVP_PKEY*(const RecipientMatch& isRecipient)>;
 
 // Where to decrypt, given the bound (an upper limit of the content size);
 // fewer than bound bytes (none, for a size query) leave the content
@@ -44,9 +48,9 @@ struct OpenedEnvelope {
 };
 
 // Opens the envelope with the key of the first recipient the finder knows:
-// the content key is unwrapped and checked, then the content decrypted into
-// the room given for the bound, when it holds the bound.  nullopt when no
-// key opens it or a step fails.
+// the content key is unwrapped, then the content decrypted into the room
+// given for the bound, when it holds the bound.  nullopt when no key opens
+// it or a step fails.  A message followed by other bytes is refused.
 std::optional<OpenedEnvelope> OpenEnvelopedData(std::span<const uint8_t> message, const RecipientKeyFinder& findKey,
                                                 const ContentRoom& room);
 

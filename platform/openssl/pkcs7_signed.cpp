@@ -2,7 +2,9 @@
 
 #include <openssl/objects.h>
 
+#include <algorithm>
 #include <climits>
+#include <iterator>
 
 #include "platform/openssl/der_helpers.h"
 #include "platform/openssl/rsa_pkcs1.h"
@@ -33,22 +35,44 @@ bool FillSignerInfo(PKCS7_SIGNER_INFO* si, X509* cert, HashKind hash, const Byte
          ASN1_STRING_set(si->enc_digest, sig.data(), static_cast<int>(sig.size())) == 1;
 }
 
+// rsaEncryption, or one of the shaNWithRSAEncryption algorithms.
+bool IsRsaSignatureAlgorithm(const X509_ALGOR* alg) {
+  static constexpr const char* kOids[] = {"1.2.840.113549.1.1.1",  "1.2.840.113549.1.1.5",  "1.2.840.113549.1.1.14",
+                                          "1.2.840.113549.1.1.11", "1.2.840.113549.1.1.12", "1.2.840.113549.1.1.13"};
+  auto oid = alg ? OidText(alg->algorithm) : std::nullopt;
+  return oid && std::find(std::begin(kOids), std::end(kOids), *oid) != std::end(kOids);
+}
+
 // The bytes whose digest the signer signed: the content, or the DER of the
-// authenticated attributes after their message digest was checked.
-std::optional<Bytes> SignedDigest(PKCS7_SIGNER_INFO* si, HashKind hash, std::span<const uint8_t> content) {
+// signed attributes after their message digest was checked.
+std::optional<Bytes> SignedDigest(CMS_SignerInfo* si, HashKind hash, std::span<const uint8_t> content) {
   auto digest = DigestOf(hash, content);
-  if (!digest || sk_X509_ATTRIBUTE_num(si->auth_attr) <= 0) return digest;
-  ASN1_OCTET_STRING* md = PKCS7_digest_from_attributes(si->auth_attr);
+  const int count = CMS_signed_get_attr_count(si);
+  if (!digest || count <= 0) return digest;
+  const auto* md = static_cast<const ASN1_OCTET_STRING*>(
+      CMS_signed_get0_data_by_OBJ(si, OBJ_nid2obj(NID_pkcs9_messageDigest), -3, V_ASN1_OCTET_STRING));
   if (!md || static_cast<size_t>(md->length) != digest->size() ||
       !std::equal(digest->begin(), digest->end(), md->data)) {
     return std::nullopt;
   }
+  // The attributes in the order received, encoded as the SET that was signed.
+  X509AttributeViewPtr attrs(sk_X509_ATTRIBUTE_new_null());
+  if (!attrs) return std::nullopt;
+  for (int i = 0; i < count; ++i)
+    if (!sk_X509_ATTRIBUTE_push(attrs.get(), CMS_signed_get_attr(si, i))) return std::nullopt;
   unsigned char* der = nullptr;
-  const int len = ASN1_item_i2d(reinterpret_cast<ASN1_VALUE*>(si->auth_attr), &der, ASN1_ITEM_rptr(PKCS7_ATTR_VERIFY));
+  const int len = ASN1_item_i2d(reinterpret_cast<ASN1_VALUE*>(attrs.get()), &der, ASN1_ITEM_rptr(PKCS7_ATTR_VERIFY));
   if (len <= 0) return std::nullopt;
   auto attrDigest = DigestOf(hash, {der, static_cast<size_t>(len)});
   OPENSSL_free(der);
   return attrDigest;
+}
+
+// The message certificate that the signer info names.
+X509* NamedSigner(CMS_SignerInfo* si, STACK_OF(X509) * certs) {
+  for (int i = 0; i < sk_X509_num(certs); ++i)
+    if (CMS_SignerInfo_cert_cmp(si, sk_X509_value(certs, i)) == 0) return sk_X509_value(certs, i);
+  return nullptr;
 }
 
 // The SignedData of the request around a signature value.  With
@@ -80,7 +104,7 @@ Pkcs7Ptr Assemble(const SignRequest& request, const Bytes& sig, bool placeholder
 }  // namespace
 
 std::optional<Bytes> BuildSignedData(const SignRequest& request) {
-  if (request.content.size() > static_cast<size_t>(INT_MAX)) return std::nullopt;
+  if (request.content.size() > kMaxMessageSize) return std::nullopt;
   auto digest = DigestOf(request.hash, request.content);
   if (!digest) return std::nullopt;
   auto sig = RsaPkcs1Sign(request.key, request.hash, *digest);
@@ -91,7 +115,7 @@ std::optional<Bytes> BuildSignedData(const SignRequest& request) {
 }
 
 std::optional<size_t> SignedDataSize(const SignRequest& request) {
-  if (request.content.size() > static_cast<size_t>(INT_MAX) || !IsRsaKey(request.key)) return std::nullopt;
+  if (request.content.size() > kMaxMessageSize || !IsRsaKey(request.key)) return std::nullopt;
   // A PKCS #1 v1.5 signature is as long as the modulus.
   Pkcs7Ptr p7 = Assemble(request, Bytes(static_cast<size_t>(EVP_PKEY_get_size(request.key))), true);
   const int len = p7 ? i2d_PKCS7(p7.get(), nullptr) : 0;
@@ -101,34 +125,37 @@ std::optional<size_t> SignedDataSize(const SignRequest& request) {
 
 std::optional<VerifiedSignedData> VerifySignedData(std::span<const uint8_t> message, DWORD signerIndex,
                                                    const std::span<const uint8_t>* detached) {
-  if (message.empty() || message.size() > static_cast<size_t>(LONG_MAX)) return std::nullopt;
-  const unsigned char* p = message.data();
-  Pkcs7Ptr p7(d2i_PKCS7(nullptr, &p, static_cast<long>(message.size())));
-  if (!p7 || !PKCS7_type_is_signed(p7.get()) || !p7->d.sign) return std::nullopt;
-  PKCS7_SIGNED* sd = p7->d.sign;
-  STACK_OF(PKCS7_SIGNER_INFO)* signers = sd->signer_info;
-  if (signerIndex >= static_cast<DWORD>(sk_PKCS7_SIGNER_INFO_num(signers))) return std::nullopt;
-  PKCS7_SIGNER_INFO* si = sk_PKCS7_SIGNER_INFO_value(signers, static_cast<int>(signerIndex));
+  CmsPtr cms = message.size() <= kMaxMessageSize ? ReadContentInfo(message) : nullptr;
+  if (!cms || OBJ_obj2nid(CMS_get0_type(cms.get())) != NID_pkcs7_signed) return std::nullopt;
+  STACK_OF(CMS_SignerInfo)* signers = CMS_get0_SignerInfos(cms.get());
+  if (signerIndex >= static_cast<DWORD>(sk_CMS_SignerInfo_num(signers))) return std::nullopt;
+  CMS_SignerInfo* si = sk_CMS_SignerInfo_value(signers, static_cast<int>(signerIndex));
 
+  ASN1_OCTET_STRING** eContent = CMS_get0_content(cms.get());
+  if (!eContent || OBJ_obj2nid(CMS_get0_eContentType(cms.get())) != NID_pkcs7_data) return std::nullopt;
   std::span<const uint8_t> content;
   if (detached) {
     content = *detached;
   } else {
-    if (!sd->contents || !PKCS7_type_is_data(sd->contents) || !sd->contents->d.data) return std::nullopt;
-    const ASN1_OCTET_STRING* data = sd->contents->d.data;
-    content = {data->data, static_cast<size_t>(data->length)};
+    if (!*eContent) return std::nullopt;
+    content = {(*eContent)->data, static_cast<size_t>((*eContent)->length)};
   }
 
-  auto oid = OidText(si->digest_alg->algorithm);
+  X509_ALGOR* digestAlg = nullptr;
+  X509_ALGOR* signatureAlg = nullptr;
+  CMS_SignerInfo_get0_algs(si, nullptr, nullptr, &digestAlg, &signatureAlg);
+  auto oid = digestAlg ? OidText(digestAlg->algorithm) : std::nullopt;
   auto hash = oid ? HashKindOfOid(*oid) : std::nullopt;
-  if (!hash) return std::nullopt;
-  X509* cert = X509_find_by_issuer_and_serial(sd->cert, si->issuer_and_serial->issuer, si->issuer_and_serial->serial);
+  if (!hash || !IsRsaSignatureAlgorithm(signatureAlg)) return std::nullopt;
+  X509StackPtr certs(CMS_get1_certs(cms.get()));
+  X509* cert = NamedSigner(si, certs.get());
   if (!cert) return std::nullopt;
   auto digest = SignedDigest(si, *hash, content);
   if (!digest) return std::nullopt;
-  EVP_PKEY* key = X509_get0_pubkey(cert);
-  const ASN1_OCTET_STRING* sig = si->enc_digest;
-  if (!RsaPkcs1Verify(key, *hash, *digest, {sig->data, static_cast<size_t>(sig->length)})) return std::nullopt;
+  const ASN1_OCTET_STRING* sig = CMS_SignerInfo_get0_signature(si);
+  if (!sig || !RsaPkcs1Verify(X509_get0_pubkey(cert), *hash, *digest, {sig->data, static_cast<size_t>(sig->length)})) {
+    return std::nullopt;
+  }
 
   VerifiedSignedData out;
   if (!detached) out.content.assign(content.begin(), content.end());

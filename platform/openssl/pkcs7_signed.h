@@ -1,7 +1,9 @@
 // PKCS #7 SignedData with one RSA signer and no authenticated attributes,
-// and the verification of such messages (attributes allowed there).
+// and the verification of such messages and of the forms peers write: SHA-2
+// digests, signed attributes, a signer named by its key identifier (CMS).
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -13,6 +15,10 @@
 namespace platform {
 
 using Bytes = std::vector<uint8_t>;
+
+// The most content BuildSignedData signs, and the largest message
+// VerifySignedData reads (libcrypto's lengths are int).
+inline constexpr size_t kMaxMessageSize = INT_MAX;
 
 struct SignRequest {
   EVP_PKEY* key;  // the signer's private key
@@ -37,6 +43,7 @@ struct VerifiedSignedData {
 
 // Checks the signature of signer `signerIndex`, whose certificate must be
 // in the message.  detached: the content checked instead of the message's.
+// A message followed by other bytes is refused.
 std::optional<VerifiedSignedData> VerifySignedData(std::span<const uint8_t> message, DWORD signerIndex,
                                                    const std::span<const uint8_t>* detached);
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/openssl/der_helpers.h"
 #include "platform/openssl/pkcs7_enveloped.h"
 #include "platform/openssl/pkcs7_signed.h"
@@ -31,16 +33,43 @@ class Pkcs7 : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     id_ = new testsupport::RsaIdentity("Pkcs7 Peer");
+    keyId_ = new testsupport::RsaIdentity("Pkcs7 Key Id", {0x33}, true);
     certs_[0] = id_->cert.get();
   }
-  static void TearDownTestSuite() { delete id_; }
+  static void TearDownTestSuite() {
+    delete id_;
+    delete keyId_;
+  }
   static std::span<X509* const> Certs() { return {&certs_[0], 1}; }
+  // Signs the file "content" with openssl cms -sign and the options.
+  Bytes PeerSigned(const testsupport::RsaIdentity& signer, const std::string& options) {
+    return ToBytes(OpensslOk("openssl cms -sign -binary -nosmimecap -outform DER " + options + " -signer " +
+                             ShellQuote(signer.certPem) + " -inkey " + ShellQuote(signer.keyPem) + " -in " +
+                             ShellQuote(dir_.File("content"))));
+  }
   static testsupport::RsaIdentity* id_;
+  static testsupport::RsaIdentity* keyId_;  // has a subject key identifier
   static X509* certs_[1];
   testsupport::TempDir dir_;
 };
 testsupport::RsaIdentity* Pkcs7::id_ = nullptr;
+testsupport::RsaIdentity* Pkcs7::keyId_ = nullptr;
 X509* Pkcs7::certs_[1] = {};
+
+// A finder that knows the key of one identity.
+platform::RecipientKeyFinder FinderOf(const testsupport::RsaIdentity& id) {
+  return [&id](const platform::RecipientMatch& isRecipient) -> EVP_PKEY* {
+    return isRecipient(id.cert.get()) ? id.key.get() : nullptr;
+  };
+}
+
+// The message with the last occurrence of `from` replaced by `to`.
+Bytes Replaced(Bytes message, const Bytes& from, const Bytes& to) {
+  auto at = std::find_end(message.begin(), message.end(), from.begin(), from.end());
+  if (at == message.end()) return {};
+  std::copy(to.begin(), to.end(), at);
+  return message;
+}
 
 TEST_F(Pkcs7, SignedDataVerifiesWithOpensslAndHere) {
   const std::string content = std::string("content with a\0NUL and more", 27);
@@ -139,12 +168,7 @@ TEST_F(Pkcs7, SignedDataSizeIsTheBuiltSize) {
 
 TEST_F(Pkcs7, EnvelopesOpenWithOpensslAndPeerEnvelopesOpenHere) {
   const std::string content = std::string("envelope \0 content", 18);
-  auto finder = [&](X509_NAME* issuer, ASN1_INTEGER* serial) -> EVP_PKEY* {
-    return X509_NAME_cmp(issuer, X509_get_issuer_name(id_->cert.get())) == 0 &&
-                   ASN1_INTEGER_cmp(serial, X509_get0_serialNumber(id_->cert.get())) == 0
-               ? id_->key.get()
-               : nullptr;
-  };
+  auto finder = FinderOf(*id_);
   for (const char* oid : {platform::kDesCbcOid, platform::kDes3CbcOid}) {
     auto p7 = platform::BuildEnvelopedData(id_->cert.get(), oid, ToBytes(content));
     ASSERT_TRUE(p7);
@@ -166,8 +190,111 @@ TEST_F(Pkcs7, EnvelopesOpenWithOpensslAndPeerEnvelopesOpenHere) {
   auto opened = Open(peer, finder);
   ASSERT_TRUE(opened);
   EXPECT_EQ(ToString(*opened), content);
-  EXPECT_FALSE(Open(peer, [](X509_NAME*, ASN1_INTEGER*) -> EVP_PKEY* { return nullptr; }));
+  EXPECT_FALSE(Open(peer, [](const platform::RecipientMatch&) -> EVP_PKEY* { return nullptr; }));
   EXPECT_FALSE(platform::BuildEnvelopedData(id_->cert.get(), "2.16.840.1.101.3.4.1.2", ToBytes(content)));
+}
+
+TEST_F(Pkcs7, PeerSignedFormsVerifyHere) {
+  const std::string content = "signed by the peer in its own way";
+  WriteFile(dir_.File("content"), content);
+  const Bytes bytes = ToBytes(content);
+  const std::span<const uint8_t> data(bytes);
+  const Bytes other = ToBytes("signed by the peer in its own waY");
+  const std::span<const uint8_t> otherData(other);
+  const struct {
+    const char* options;
+    bool keyId;
+  } cases[] = {
+      {"-md sha256 -noattr", false}, {"-md sha384", false},        {"-md sha512 -noattr", false},
+      {"-md sha256 -keyid", true},   {"-md sha512 -keyid -noattr", true},
+      {"-md sha1 -keyid", true},  // the other certificate comes first in the message
+  };
+  WriteFile(dir_.File("other.pem"), id_->made.Pem());
+  for (const auto& c : cases) {
+    const testsupport::RsaIdentity& signer = c.keyId ? *keyId_ : *id_;
+    std::string options = c.options;
+    if (c.keyId) options += " -certfile " + ShellQuote(dir_.File("other.pem"));
+    for (bool detached : {false, true}) {
+      const Bytes der = PeerSigned(signer, options + (detached ? "" : " -nodetach"));
+      if (c.keyId) {
+        WriteFile(dir_.File("sig.der"), ToString(der));
+        EXPECT_NE(OpensslOk("openssl cms -cmsout -print -inform DER -in " + ShellQuote(dir_.File("sig.der")))
+                      .find("subjectKeyIdentifier"),
+                  std::string::npos);
+      }
+      auto verified = platform::VerifySignedData(der, 0, detached ? &data : nullptr);
+      ASSERT_TRUE(verified) << c.options << (detached ? " detached" : "");
+      EXPECT_EQ(verified->signerCert, signer.made.der) << c.options;
+      EXPECT_EQ(ToString(verified->content), detached ? "" : content);
+      if (detached) {
+        EXPECT_FALSE(platform::VerifySignedData(der, 0, &otherData)) << c.options;
+      }
+    }
+  }
+  // A signer named by a key identifier that no certificate of the message has.
+  const Bytes der = PeerSigned(*keyId_, "-md sha256 -keyid -nodetach -nocerts");
+  EXPECT_FALSE(platform::VerifySignedData(der, 0, nullptr));
+}
+
+TEST_F(Pkcs7, SignatureAlgorithmMustBeRsa) {
+  WriteFile(dir_.File("content"), "signature algorithms");
+  const Bytes der = PeerSigned(*id_, "-md sha256 -noattr -nodetach");
+  // The signer info's rsaEncryption comes after the certificate's.
+  const Bytes rsaEncryption = {0x06, 0x09, 0x2a, 0x86, 0x48, 0x86, 0xf7, 0x0d, 0x01, 0x01, 0x01};
+  const struct {
+    uint8_t lastArc;
+    bool accepted;
+  } cases[] = {
+      {0x01, true},  {0x05, true},  {0x0b, true},  {0x0c, true},  {0x0d, true},  {0x0e, true},
+      {0x04, false},  // md5WithRSAEncryption
+      {0x07, false},  // RSAES-OAEP
+      {0x0a, false},  // RSASSA-PSS
+  };
+  for (const auto& c : cases) {
+    Bytes to = rsaEncryption;
+    to.back() = c.lastArc;
+    const Bytes message = Replaced(der, rsaEncryption, to);
+    ASSERT_FALSE(message.empty());
+    EXPECT_EQ(platform::VerifySignedData(message, 0, nullptr).has_value(), c.accepted) << int(c.lastArc);
+  }
+}
+
+TEST_F(Pkcs7, PeerEnvelopesOpenHere) {
+  const std::string content = std::string("peer envelope \0 of some length", 30);
+  WriteFile(dir_.File("content"), content);
+  for (const char* cipher : {"-des", "-des3", "-aes128", "-aes192", "-aes256"}) {
+    for (bool keyId : {false, true}) {
+      const testsupport::RsaIdentity& recipient = keyId ? *keyId_ : *id_;
+      const Bytes peer = ToBytes(OpensslOk(
+          "openssl cms -encrypt -provider legacy -provider default -binary -outform DER " + std::string(cipher) +
+          (keyId ? " -keyid" : "") + " -in " + ShellQuote(dir_.File("content")) + " " +
+          ShellQuote(recipient.certPem)));
+      auto opened = Open(peer, FinderOf(recipient));
+      ASSERT_TRUE(opened) << cipher << keyId;
+      EXPECT_EQ(ToString(*opened), content);
+      EXPECT_FALSE(Open(peer, FinderOf(keyId ? *id_ : *keyId_))) << cipher << keyId;
+    }
+  }
+}
+
+TEST_F(Pkcs7, MessagesFollowedByOtherBytesAreRefused) {
+  const Bytes content = ToBytes("one message only");
+  auto signedDer = platform::BuildSignedData({id_->key.get(), id_->cert.get(), Certs(), platform::HashKind::Sha1,
+                                              content, false});
+  ASSERT_TRUE(signedDer);
+  auto p7 = platform::BuildEnvelopedData(id_->cert.get(), platform::kDes3CbcOid, content);
+  ASSERT_TRUE(p7);
+  auto envelopedDer = platform::Pkcs7Der(p7.get());
+  ASSERT_TRUE(envelopedDer);
+  for (const Bytes& tail : {ToBytes("JUNK"), Bytes{0x00}, *signedDer, *envelopedDer}) {
+    Bytes s = *signedDer, e = *envelopedDer;
+    EXPECT_TRUE(platform::VerifySignedData(s, 0, nullptr));
+    EXPECT_TRUE(Open(e, FinderOf(*id_)));
+    s.insert(s.end(), tail.begin(), tail.end());
+    e.insert(e.end(), tail.begin(), tail.end());
+    EXPECT_FALSE(platform::VerifySignedData(s, 0, nullptr)) << tail.size();
+    EXPECT_FALSE(Open(e, FinderOf(*id_))) << tail.size();
+  }
 }
 
 }  // namespace

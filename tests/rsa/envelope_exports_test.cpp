@@ -101,6 +101,32 @@ TEST_F(RsaEnvelopes, SignedEnvelopesAgainstOpenssl) {
   EXPECT_EQ(g_lastError, -10101018);
 }
 
+TEST_F(RsaEnvelopes, PeerFormsOpen) {
+  RsaIdentity byKeyId("Key Id Recipient", {0x44}, true);
+  store_.Import(byKeyId);
+  WriteFile(File("in"), "peer form");
+  const std::string recipient = " -keyid " + ShellQuote(byKeyId.certPem);
+  const std::string env = OpensslOk("openssl cms -encrypt -binary -aes256 -outform DER -in " + ShellQuote(File("in")) +
+                                    recipient);
+  CString plain;
+  DecryptEnvelop(Base64Text(env).c_str(), plain);
+  EXPECT_EQ(plain.str(), "peer form");
+  CString untouched = "untouched";
+  DecryptEnvelop(Base64Text(env + env).c_str(), untouched);
+  EXPECT_EQ(g_lastError, -10101003);
+  EXPECT_EQ(untouched.str(), "untouched");
+
+  // Signed with SHA-256 by key identifier, then enveloped with AES-128.
+  WriteFile(File("signed.der"), OpensslOk("openssl cms -sign -binary -nodetach -md sha256 -outform DER -keyid -signer " +
+                                          ShellQuote(byKeyId.certPem) + " -inkey " + ShellQuote(byKeyId.keyPem) +
+                                          " -in " + ShellQuote(File("in"))));
+  const std::string signedEnv = OpensslOk("openssl cms -encrypt -binary -aes128 -outform DER -in " +
+                                          ShellQuote(File("signed.der")) + recipient);
+  CString opened;
+  VerifySignedEnvelop(Base64Text(signedEnv).c_str(), opened);
+  EXPECT_EQ(opened.str(), "peer form");
+}
+
 // Block count and length field of a chunked file.
 struct Trailer {
   std::string field;
@@ -180,11 +206,12 @@ TEST_F(RsaEnvelopes, SignedChunkedFileTrailerAndCheckFile) {
   EXPECT_EQ(CheckFile(File("short").c_str()), -1);
   EXPECT_EQ(CheckFile(File("missing").c_str()), -1);
 
-  // The empty input: a length field of 0 and the digest of nothing.
+  // The empty input: a length field of 0 alone, as there is no digest of no blocks.
   WriteFile(File("empty"), "");
   CreateSignedEnvelopEx("", File("empty").c_str(), cert.c_str(), File("env0").c_str(), &rec, out);
-  EXPECT_EQ(ReadFile(File("env0")).size(), 52u);
-  EXPECT_EQ(CheckFile(File("env0").c_str()), 0);
+  EXPECT_EQ(g_lastError, 0);
+  EXPECT_EQ(ReadFile(File("env0")), std::string("0\0\0\0\0\0\0\0", 8));
+  EXPECT_EQ(CheckFile(File("env0").c_str()), -1);
   EXPECT_EQ(VerifySignedEnvelopEx(File("env0").c_str(), File("plain0").c_str()), 0);
   EXPECT_EQ(ReadFile(File("plain0")), "");
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "frame/last_error.h"
 #include "keysign.h"
@@ -8,6 +9,7 @@
 #include "platform/cryptoapi/key_containers.h"
 #include "rsa/attached_content.h"
 #include "support/rsa_store.h"
+#include "support/store_fixture.h"
 
 namespace {
 
@@ -98,6 +100,71 @@ TEST_F(RsaSignatures, OpensslSignaturesVerifyHere) {
   EXPECT_EQ(source.str(), text);
 }
 
+TEST_F(RsaSignatures, PeerFormsVerifyAndTrailingBytesAreRefused) {
+  RsaIdentity byKeyId("Key Id Signer", {0x5C}, true);
+  const std::string text = "peer text in CMS";
+  WriteFile(dir_.File("in"), text);
+  const std::string base = "openssl cms -sign -binary -nosmimecap -outform DER -keyid -signer " +
+                           ShellQuote(byKeyId.certPem) + " -inkey " + ShellQuote(byKeyId.keyPem) + " -in " +
+                           ShellQuote(dir_.File("in"));
+  const std::string detached = OpensslOk(base + " -md sha384");
+  const std::string attached = OpensslOk(base + " -md sha512 -nodetach");
+  CertRecord who{};
+  EXPECT_EQ(VerifyDetachedSign(Base64Text(detached).c_str(), text.c_str(), &who), 0);
+  EXPECT_EQ(std::string(who.strCertSN), "5C");
+  EXPECT_EQ(VerifyAttachedSign(Base64Text(attached).c_str(), &who), 0);
+  CString source;
+  GetAttachedSignSource(source);
+  EXPECT_EQ(source.str(), text);
+
+  const std::string once = Base64Text(attached);
+  const std::string refused[] = {
+      Base64Text(attached + "JUNK"),
+      Base64Text(attached + attached + attached + attached),
+      once + once + once + once,
+  };
+  for (const std::string& sig : refused) {
+    CertRecord untouched{};
+    EXPECT_EQ(VerifyAttachedSign(sig.c_str(), &untouched), -1);
+    EXPECT_EQ(std::string(untouched.strCertSN), "");
+    EXPECT_EQ(VerifyDetachedSign(Base64Text(detached + "JUNK").c_str(), text.c_str(), &untouched), -1);
+  }
+}
+
+TEST_F(RsaSignatures, RenewedCertificateSignsWithItself) {
+  // Two certificates of one key in "MY", the older first; a third of the
+  // same key that the store does not hold.
+  CertSpec spec;
+  spec.key = KeyKind::Rsa2048;
+  spec.subject = {{"CN", "Renewed"}};
+  const MadeCert older = MakeCert(spec);
+  spec.serial = {0x02};
+  const MadeCert renewed = MakeCert(spec, nullptr, older.keyPem);
+  spec.serial = {0x03};
+  const MadeCert elsewhere = MakeCert(spec, nullptr, older.keyPem);
+  for (const MadeCert* cert : {&older, &renewed}) {
+    StoredCertSpec stored;
+    stored.container = "Renewed" + std::to_string(cert->der.back());
+    AddStoreCert(*cert, stored);
+  }
+  const struct {
+    const MadeCert* record;
+    const char* signerSerial;
+  } cases[] = {{&renewed, "02"}, {&older, "01"}, {&elsewhere, "01"}};
+  for (const auto& c : cases) {
+    CertRecord rec{}, who{};
+    const std::string b64 = c.record->Base64();
+    std::memcpy(rec.strCertBase64, b64.c_str(), b64.size() + 1);
+    CString sig;
+    AttachSign("", "renewed", &rec, sig);
+    ASSERT_EQ(VerifyAttachedSign(sig, &who), 0) << c.signerSerial;
+    EXPECT_EQ(std::string(who.strCertSN), c.signerSerial);
+    CString raw;
+    Sign("", "renewed", &rec, raw);
+    EXPECT_EQ(VerifySign(raw, "renewed", b64.c_str()), 0);
+  }
+}
+
 TEST_F(RsaSignatures, AttachedContentRules) {
   CertRecord rec = RecordOf(*signer_), who{};
   CString empty, withNul;
@@ -184,6 +251,35 @@ TEST_F(RsaSignatures, FileForms) {
   // A text form success keeps an older code.
   DetachSign("", "x", &rec, out);
   EXPECT_EQ(g_lastError, -10101025);
+}
+
+TEST_F(RsaSignatures, WholeFileFormsRefuseInputsTooLargeForTheMessages) {
+  CertRecord rec = RecordOf(*signer_), who{};
+  WriteFile(dir_.File("small"), "small");
+  CString sig;
+  DetachSign("", "small", &rec, sig);
+  // Sparse files: nothing of them is read.
+  const struct {
+    const char* name;
+    uint64_t size;
+  } files[] = {{"content", uint64_t{1} << 31}, {"text", uint64_t{3} << 30}};
+  for (const auto& f : files) {
+    WriteFile(dir_.File(f.name), "");
+    std::filesystem::resize_file(dir_.File(f.name), f.size);
+  }
+  const std::string content = dir_.File("content"), text = dir_.File("text");
+  CString out = "untouched";
+  for (auto sign : {DetachSignEx, AttachSignEx}) {
+    g_lastError = 0;
+    sign("", content.c_str(), &rec, dir_.File("out").c_str(), out);
+    EXPECT_EQ(g_lastError, -10101040);
+    EXPECT_FALSE(std::filesystem::exists(dir_.File("out")));
+  }
+  EXPECT_EQ(out.str(), "untouched");
+  EXPECT_EQ(VerifyAttachedSignEx(text.c_str(), &who), -1);
+  EXPECT_EQ(g_lastError, -10101040);
+  EXPECT_EQ(VerifyDetachedSignEx("", text.c_str(), dir_.File("small").c_str(), &who), -1);
+  EXPECT_EQ(g_lastError, -10101040);
 }
 
 TEST_F(RsaSignatures, RawSignaturesAreReversedPkcs1) {

@@ -123,8 +123,8 @@ std::vector<uint8_t> Der(X509* x) {
 
 }  // namespace
 
-MadeCert MakeCert(const CertSpec& spec, const MadeCert* signer) {
-  PkeyPtr key = NewKey(spec.key);
+MadeCert MakeCert(const CertSpec& spec, const MadeCert* signer, const std::string& keyPem) {
+  PkeyPtr key = keyPem.empty() ? NewKey(spec.key) : ReadKey(keyPem);
   X509Ptr x(X509_new());
   Check(x != nullptr, "X509_new");
   Check(X509_set_version(x.get(), spec.version) == 1, "version");

@@ -44,8 +44,9 @@ struct MadeCert {
 };
 
 // Makes a certificate; with a signer, the issuer is the signer's subject and
-// the signer's key signs.
-MadeCert MakeCert(const CertSpec& spec, const MadeCert* signer = nullptr);
+// the signer's key signs.  keyPem: the key pair to certify (PKCS #8 PEM);
+// "": a new one of the spec's kind.
+MadeCert MakeCert(const CertSpec& spec, const MadeCert* signer = nullptr, const std::string& keyPem = "");
 
 // DER values of common extensions.
 std::vector<uint8_t> KeyUsageValue(uint8_t firstByte);  // BIT STRING of one byte

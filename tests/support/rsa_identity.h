@@ -11,8 +11,10 @@
 namespace testsupport {
 
 struct RsaIdentity {
-  // A self-signed RSA-2048 certificate with that CN (UTF-8) and serial.
-  explicit RsaIdentity(const std::string& cn = "Signer", std::vector<uint8_t> serial = {0x2A, 0x01});
+  // A self-signed RSA-2048 certificate with that CN (UTF-8) and serial;
+  // withKeyId: with a subject key identifier (the SHA-1 of the CN).
+  explicit RsaIdentity(const std::string& cn = "Signer", std::vector<uint8_t> serial = {0x2A, 0x01},
+                       bool withKeyId = false);
 
   MadeCert made;
   platform::PkeyPtr key;
