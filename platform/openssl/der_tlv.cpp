@@ -4,6 +4,7 @@
 #include <openssl/err.h>
 
 #include <climits>
+#include <vector>
 
 namespace platform {
 
@@ -34,6 +35,29 @@ std::optional<DerTlv> ReadTlv(std::span<const BYTE> der) {
   }
   if (length > der.size() - header) return std::nullopt;
   return DerTlv{der[0], der.first(header + length), der.subspan(header, length)};
+}
+
+bool IsWholeDer(std::span<const BYTE> der) {
+  auto top = ReadTlv(der);
+  if (!top || top->whole.size() != der.size()) return false;
+  // The ends of the constructed values around the position, innermost last.
+  std::vector<size_t> ends = {der.size()};
+  size_t at = 0;
+  while (!ends.empty()) {
+    if (at == ends.back()) {
+      ends.pop_back();
+      continue;
+    }
+    auto tlv = ReadTlv(der.subspan(at, ends.back() - at));
+    if (!tlv) return false;
+    if (tlv->tag & 0x20) {
+      ends.push_back(at + tlv->whole.size());
+      at += tlv->whole.size() - tlv->content.size();
+    } else {
+      at += tlv->whole.size();
+    }
+  }
+  return true;
 }
 
 std::optional<DerTlv> DerCursor::Next() {

@@ -26,6 +26,11 @@ struct DerTlv {
 // whole one.  Bytes after it are ignored.
 std::optional<DerTlv> ReadTlv(std::span<const BYTE> der);
 
+// True when der is exactly one TLV whose constructed values, down to the
+// last, have definite lengths and hold whole TLVs: no bytes after it, no BER
+// indefinite length anywhere.  Primitive contents are not looked into.
+bool IsWholeDer(std::span<const BYTE> der);
+
 // The TLVs of a constructed value's content, one after another.
 class DerCursor {
  public:

@@ -18,8 +18,8 @@ std::vector<BYTE> IntegerContentOf(const BYTE value[kSm2ValueSize]) {
   return content;
 }
 
-bool ValueOfIntegerContent(const BYTE* content, size_t n, BYTE value[kSm2ValueSize]) {
-  if (!content || n == 0 || n > kValueSize + 1) return false;
+bool ValueOfIntegerContent(const BYTE* content, size_t n, BYTE value[kSm2ValueSize], size_t maxOctets) {
+  if (!content || n == 0 || n > maxOctets) return false;
   const bool negative = (content[0] & 0x80) != 0;
   if (negative) {
     // 0xFF octets that only repeat the sign.

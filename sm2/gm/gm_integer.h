@@ -15,10 +15,12 @@ namespace gm {
 std::vector<BYTE> IntegerContentOf(const BYTE value[kSm2ValueSize]);
 
 // A value from INTEGER content octets in the forms other writers make:
-// leading 0x00 or 0xFF padding, short forms, and negative INTEGERs (first
-// octet 0x80 or more), which are sign-extended with 0xFF, so that a value
-// written as its 32 bytes taken as two's complement comes back whole.  False
-// for no octets, more than 33, or a value that needs more than 32 bytes.
-bool ValueOfIntegerContent(const BYTE* content, size_t n, BYTE value[kSm2ValueSize]);
+// leading 0x00 or 0xFF padding octets, short forms, and negative INTEGERs
+// (first octet 0x80 or more), which are sign-extended with 0xFF, so that a
+// value written as its 32 bytes taken as two's complement comes back whole.
+// False for no octets, more than maxOctets, or a value that needs more than
+// 32 bytes.
+bool ValueOfIntegerContent(const BYTE* content, size_t n, BYTE value[kSm2ValueSize],
+                           size_t maxOctets = kSm2ValueSize + 1);
 
 }  // namespace gm

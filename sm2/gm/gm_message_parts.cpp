@@ -164,9 +164,4 @@ const X509* NamedCertificate(const STACK_OF(X509) * certs, const PKCS7_ISSUER_AN
   return nullptr;
 }
 
-bool IsOneDerValue(std::span<const BYTE> der) {
-  const auto content = platform::DerContent(der);
-  return content && content->data() + content->size() == der.data() + der.size();
-}
-
 }  // namespace gm

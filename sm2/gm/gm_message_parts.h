@@ -12,6 +12,7 @@
 #include <string>
 
 #include "codecs/base64.h"
+#include "platform/openssl/der_tlv.h"
 #include "platform/win32/CString.h"
 #include "platform/win32/types.h"
 #include "sm2/gm/gm_envelope_asn1.h"
@@ -105,17 +106,15 @@ bool ReadEncryptedContent(const GM_EncryptedContentInfo* info, CString& contentO
 // none does.
 const X509* NamedCertificate(const STACK_OF(X509) * certs, const PKCS7_ISSUER_AND_SERIAL* ias);
 
-// True when der is exactly one TLV of definite length.
-bool IsOneDerValue(std::span<const BYTE> der);
-
 // The item that a Base64 text decodes to, when the bytes are exactly one DER
-// value that the item reads whole; null otherwise.
+// value with definite lengths throughout (IsWholeDer) that the item reads
+// whole; null otherwise.
 template <typename T>
 T* DecodeBase64Message(const char* text, T* (*d2i)(T**, const unsigned char**, long)) {
   CBase64Coder coder;
   coder.Decode(text ? text : "");
   const std::span<const BYTE> der(coder.DecodedData(), coder.DecodedLength());
-  if (!IsOneDerValue(der)) return nullptr;
+  if (!platform::IsWholeDer(der)) return nullptr;
   const unsigned char* p = der.data();
   T* item = d2i(nullptr, &p, static_cast<long>(der.size()));
   if (!item) ERR_clear_error();

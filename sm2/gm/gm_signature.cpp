@@ -2,9 +2,14 @@
 
 #include <openssl/bn.h>
 
+#include <cstdint>
 #include <cstring>
+#include <optional>
+#include <span>
 
+#include "platform/openssl/der_tlv.h"
 #include "sm2/gm/gm_asn1.h"
+#include "sm2/gm/gm_integer.h"
 
 namespace {
 
@@ -20,20 +25,10 @@ bool SetValue(ASN1_INTEGER** slot, const BYTE* value) {
   return true;
 }
 
-// An INTEGER as 32 big-endian bytes.  A negative INTEGER is the two's
-// complement of a 32-byte value.
-bool GetValue(const ASN1_INTEGER* a, BYTE* out) {
-  BnPtr bn(ASN1_INTEGER_to_BN(a, nullptr));
-  if (!bn) return false;
-  if (BN_is_negative(bn.get())) {
-    BnPtr modulus(BN_new());
-    if (!modulus || !BN_set_bit(modulus.get(), 8 * kSm2ValueSize)) return false;
-    if (!BN_add(bn.get(), bn.get(), modulus.get())) return false;
-    // Only values down to -2^255 have 32 two's-complement bytes.
-    if (BN_num_bits(bn.get()) != 8 * kSm2ValueSize) return false;
-  }
-  if (BN_num_bytes(bn.get()) > kSm2ValueSize) return false;
-  return BN_bn2binpad(bn.get(), out, kSm2ValueSize) == kSm2ValueSize;
+// An INTEGER's content octets as 32 big-endian bytes, after any number of
+// padding octets.
+bool GetValue(const std::optional<platform::DerTlv>& integer, BYTE* out) {
+  return integer && gm::ValueOfIntegerContent(integer->content.data(), integer->content.size(), out, SIZE_MAX);
 }
 
 }  // namespace
@@ -51,11 +46,14 @@ int EncodeGMSM2Signature(const BYTE blob[kSm2SignatureBlobSize], std::vector<BYT
 
 int DecodeGMSM2Signature(const BYTE* der, int len, BYTE blob[kSm2SignatureBlobSize]) {
   if (!der || len <= 0) return -1;
-  const unsigned char* p = der;
-  gm::SignaturePtr sig(d2i_GM_SM2Signature(nullptr, &p, len));
-  if (!sig) return -1;
+  const std::span<const BYTE> bytes(der, static_cast<size_t>(len));
+  auto seq = platform::ReadTlv(bytes);
+  if (!seq || seq->tag != 0x30 || seq->whole.size() != bytes.size()) return -1;
+  platform::DerCursor in(seq->content);
+  auto r = in.NextIf(0x02);
+  auto s = in.NextIf(0x02);
   BYTE out[kSm2SignatureBlobSize] = {};
-  if (!GetValue(sig->R, out + kSm2BlobROffset) || !GetValue(sig->S, out + kSm2BlobSOffset)) return -1;
+  if (!in.AtEnd() || !GetValue(r, out + kSm2BlobROffset) || !GetValue(s, out + kSm2BlobSOffset)) return -1;
   std::memcpy(blob, out, sizeof out);
   return 0;
 }

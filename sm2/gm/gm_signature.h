@@ -16,7 +16,9 @@ inline constexpr int kSm2ValueSize = 32;
 // the structure cannot be made.
 int EncodeGMSM2Signature(const BYTE blob[kSm2SignatureBlobSize], std::vector<BYTE>& der);
 
-// DER to blob.  Reads positive INTEGERs of up to 32 significant bytes and
-// negative ones as 32-byte two's-complement values (the form of older
-// writers).  0 on success, -1 when the DER does not decode to a signature.
+// DER to blob.  R and S are read from their content octets in every form
+// that writers make (gm::ValueOfIntegerContent: padding, short forms,
+// negative 32-byte two's-complement values).  The SEQUENCE must have a
+// definite length and nothing after it.  0 on success, -1 when the bytes are
+// no signature.
 int DecodeGMSM2Signature(const BYTE* der, int len, BYTE blob[kSm2SignatureBlobSize]);

@@ -33,6 +33,12 @@ bool SetContent(GM_SM2P7Signature* message, const BYTE* data, int len, bool deta
   return NewGMDataContent(message) == 0 && ASN1_OCTET_STRING_set(message->sign->contents->data, data, len);
 }
 
+int DeclaredDigest(const ASN1_OBJECT* digest) {
+  if (gm::ObjectIs(digest, gm::kOidSm3)) return kGMDigestSm3;
+  if (gm::ObjectIs(digest, gm::kOidSha1)) return kGMDigestSha1;
+  return kGMDigestOther;
+}
+
 }  // namespace
 
 GmBuild BuildGMSignedData(const BYTE* data, int dataLen, BYTE detached, int digestChoice, const BYTE* cert, int certLen,
@@ -60,17 +66,14 @@ GmBuild BuildGMSignedData(const BYTE* data, int dataLen, BYTE detached, int dige
 
 GmParse ParseGMSignedData(const char* message, BYTE detached, CString& certOut, CString& contentOut,
                           CString& signatureOut, int* digestChoice) {
-  CBase64Coder coder;
-  coder.Decode(message ? message : "");
-  const unsigned char* p = coder.DecodedData();
-  gm::MessagePtr msg(d2i_GM_SM2P7Signature(nullptr, &p, static_cast<long>(coder.DecodedLength())));
+  gm::MessagePtr msg(gm::DecodeBase64Message(message, d2i_GM_SM2P7Signature));
   if (!msg) return GmParse::kNotMessage;
   if (!gm::ObjectIs(msg->type, gm::kOidSignedData)) return GmParse::kNotSignedData;
   const GM_SignData* sign = msg->sign;
   const PKCS7_SIGNER_INFO* signer = sk_PKCS7_SIGNER_INFO_value(sign->signer_info, 0);
   if (!signer) return GmParse::kNoSigner;
   if (!gm::ObjectIs(signer->digest_enc_alg->algorithm, gm::kOidSm2Sign)) return GmParse::kNotSm2;
-  const X509* cert = sign->cert ? sk_X509_value(sign->cert, 0) : nullptr;
+  const X509* cert = gm::NamedCertificate(sign->cert, signer->issuer_and_serial);
   if (!cert) return GmParse::kNoCertificate;
   std::vector<BYTE> certDer = gm::EncodeDer(cert, i2d_X509);
   if (certDer.empty()) return GmParse::kNoCertificate;
@@ -88,8 +91,6 @@ GmParse ParseGMSignedData(const char* message, BYTE detached, CString& certOut, 
   certOut = frame::ToBase64(certDer.data(), certDer.size());
   signatureOut = frame::ToBase64(blob, sizeof blob);
   contentOut = content;
-  if (digestChoice) {
-    *digestChoice = gm::ObjectIs(signer->digest_alg->algorithm, gm::kOidSha1) ? kGMDigestSha1 : kGMDigestSm3;
-  }
+  if (digestChoice) *digestChoice = DeclaredDigest(signer->digest_alg->algorithm);
   return GmParse::kOk;
 }

@@ -9,6 +9,8 @@
 inline constexpr int kGMDigestSm3 = 1;
 inline constexpr int kGMDigestSha1 = 2;
 inline constexpr int kGMDigestSha256 = 4;
+// A declared digest that the verifiers do not take (ParseGMSignedData).
+inline constexpr int kGMDigestOther = 0;
 
 // How a build ends.
 enum class GmBuild {
@@ -27,7 +29,7 @@ enum class GmParse {
   kNoContent = -3,  // in an attached message
   kNoSigner = -4,
   kNotSm2 = -5,  // the signer's algorithm
-  kNoCertificate = -6,
+  kNoCertificate = -6,  // none that the signer names
   kBadSignature = -7,  // it does not decode
 };
 
@@ -38,11 +40,12 @@ enum class GmParse {
 GmBuild BuildGMSignedData(const BYTE* data, int dataLen, BYTE detached, int digestChoice, const BYTE* cert, int certLen,
                           const BYTE* signature, int signatureLen, CString& out);
 
-// Takes a Base64 signed-data message apart: the first certificate's DER, the
-// first signer's signature as a 128-byte blob and, when detached is 0, the
-// content octets, each as Base64 (content "" when detached is non-zero).
-// The outputs change only on success.  digestChoice, when given, receives
-// kGMDigestSha1 when the first signer declares SHA-1 and kGMDigestSm3 for
-// any other digest.
+// Takes a Base64 signed-data message apart: the DER of the certificate that
+// the first signer's issuer and serial number name, that signer's signature
+// as a 128-byte blob and, when detached is 0, the content octets, each as
+// Base64 (content "" when detached is non-zero).  The message must be one
+// DER value with definite lengths, nothing after it.  The outputs change only
+// on success.  digestChoice, when given, receives the signer's declared
+// digest: kGMDigestSm3, kGMDigestSha1, or kGMDigestOther for any other.
 GmParse ParseGMSignedData(const char* message, BYTE detached, CString& certOut, CString& contentOut,
                           CString& signatureOut, int* digestChoice = nullptr);

@@ -7,11 +7,15 @@
 #include "frame/export_guard.h"
 #include "frame/file_forms.h"
 #include "frame/log.h"
+#include "frame/settings.h"
 #include "keysign.h"
 #include "sm2/gm/gm_signature.h"
 #include "sm2/sign/session_sign.h"
 
 namespace {
+
+constexpr size_t kSm3DigestSize = 32;
+constexpr size_t kSha1DigestSize = 20;
 
 // Base64 of the DER GM_SM2Signature of a blob: 0 or err::kSign.
 int SignatureDerText(const ECCSIGNATUREBLOB& blob, std::string& text) {
@@ -141,10 +145,12 @@ extern "C" KEYSIGN_API void GMSM2SignEx(const char* srcFile, const char* outFile
 
 extern "C" KEYSIGN_API void GMSM2Signhash(const char* hashB64, CString& out) {
   frame::GuardedExport([&] {
+    // Only a digest of the setting's length goes to the key.
+    const std::vector<uint8_t> hash = frame::FromBase64(hashB64);
+    if (hash.size() != (Sm2DigestIsSha1() ? kSha1DigestSize : kSm3DigestSize)) return frame::StoreCode(err::kParam);
     ECCSIGNATUREBLOB blob;
     ECCPUBLICKEYBLOB pub;
     if (int code = ExportSessionPublicKey(g_skfSession, pub)) return frame::StoreCode(code);
-    const std::vector<uint8_t> hash = frame::FromBase64(hashB64);
     std::string text;
     if (int code = SkfSessionSign(g_skfSession, frame::DataOf(hash), static_cast<ULONG>(hash.size()), blob)) {
       return frame::StoreCode(code);

@@ -43,7 +43,7 @@ int SignFile(BYTE detached, const char* dn, const char* srcFile, CertRecord* rec
 // The BYTE forms: a session of their own, the text copied without a
 // terminator.  The code to store (0 on success).
 int SignBytes(BYTE detached, const char* dn, const BYTE* data, int length, BYTE* out) {
-  if (length < 0 || (!data && length > 0)) return err::kParam;
+  if (!out || length < 0 || (!data && length > 0)) return err::kParam;
   CertRecord rec{};
   CString text;
   // A failed opening has stored its own code.
@@ -51,7 +51,6 @@ int SignBytes(BYTE detached, const char* dn, const BYTE* data, int length, BYTE*
   if (SM2SignInit(dn, &rec) == 0) code = SM2SignToP7(g_skfSession, detached, dn, data, length, &rec, text);
   SM2SignFinal();
   if (code != 0) return code;
-  if (!out) return err::kParam;
   std::memcpy(out, text.GetString(), text.GetLength());
   return 0;
 }

@@ -16,7 +16,7 @@ namespace {
 
 // Parses the message and verifies its signature over the content inside
 // it (attached) or over the caller's data (detached, data non-NULL), with
-// the digest that the signer declares.  0 with the signer's certificate in
+// the digest that the signer declares (SM3 or SHA-1; any other fails).  0 with the signer's certificate in
 // cert, else err::kParam (no record), err::kParseSm2P7 or err::kVerify.
 int CheckMessage(const char* message, const BYTE* detachedData, size_t detachedLength, const CertRecord* signer,
                  CString& cert) {
@@ -27,6 +27,8 @@ int CheckMessage(const char* message, const BYTE* detachedData, size_t detachedL
   if (ParseGMSignedData(message, detached, cert, content, signature, &digestChoice) != GmParse::kOk) {
     return err::kParseSm2P7;
   }
+  // A signature over a digest that is not checked here is not valid.
+  if (digestChoice != kGMDigestSm3 && digestChoice != kGMDigestSha1) return err::kVerify;
   CBase64Coder decoded;
   const BYTE* data = detachedData;
   size_t length = detachedLength;

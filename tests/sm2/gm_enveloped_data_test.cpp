@@ -239,6 +239,8 @@ TEST_F(GMEnvelopedData, ParserAnswersOnEveryForm) {
        record, false, false, false},
       {"the text twice", CString(good.str() + good.str()), GmEnvelopeParse::kNotMessage, 0, record, false, false,
        false},
+      {"an indefinite length inside", Base64(testsupport::WithIndefiniteInner(FromBase64(good.str()))).c_str(),
+       GmEnvelopeParse::kNotMessage, 0, record, false, false, false},
       {"another type", Altered(good, [](auto* m) { gm::SetObject(&m->type, gm::kOidSignedEnvelopedData); }),
        GmEnvelopeParse::kWrongType, 0, record, false, false, false},
       {"no encrypted content",

@@ -13,6 +13,11 @@ namespace {
 
 using testsupport::Bytes;
 
+Bytes operator+(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 Bytes Blob(const Bytes& r, const Bytes& s) {
   Bytes blob(128, 0);
   std::copy(r.begin(), r.end(), blob.begin() + 32);
@@ -119,6 +124,10 @@ TEST(GMSM2Signature, DecodesLenientForms) {
       {"negative with the 0xFF dropped", seq(tail(vFF, 31), tail(v00, 31)), vFF, v00},
       {"33 octets with a zero in front", seq(v80padded, v80), v80, v80},
       {"31 octets", seq(tail(v00, 31), tail(v00, 31)), v00, v00},
+      // The seed's form: 0x00 and the 32 bytes whatever the first of them.
+      {"33 octets, zero then below 0x80", seq(Bytes(1, 0x00) + v00, Bytes(1, 0x00) + vFF), v00, vFF},
+      {"34 octets, two zeros", seq(Bytes(2, 0x00) + v80, Bytes(2, 0x00) + v00), v80, v00},
+      {"33 octets, 0xFF then negative", seq(Bytes(1, 0xFF) + vFF, Bytes(1, 0xFF) + v80), vFF, v80},
   };
   for (const auto& c : cases) {
     Bytes blob;
@@ -143,6 +152,11 @@ TEST(GMSM2Signature, RefusesWhatIsNoSignature) {
       {"one INTEGER only", {0x30, 0x03, 0x02, 0x01, 0x01}},
       {"not DER", {0x01, 0x02, 0x03}},
       {"truncated", {0x30, 0x06, 0x02, 0x01, 0x01}},
+      {"bytes after it", {0x30, 0x06, 0x02, 0x01, 0x01, 0x02, 0x01, 0x01, 'J', 'U', 'N', 'K'}},
+      {"indefinite length", {0x30, 0x80, 0x02, 0x01, 0x01, 0x02, 0x01, 0x01, 0x00, 0x00}},
+      {"a third INTEGER", {0x30, 0x09, 0x02, 0x01, 0x01, 0x02, 0x01, 0x01, 0x02, 0x01, 0x01}},
+      {"an empty INTEGER", {0x30, 0x05, 0x02, 0x00, 0x02, 0x01, 0x01}},
+      {"S as OCTET STRING", {0x30, 0x06, 0x02, 0x01, 0x01, 0x04, 0x01, 0x01}},
   };
   for (const auto& c : cases) {
     Bytes blob;

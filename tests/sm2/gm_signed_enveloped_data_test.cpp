@@ -247,6 +247,8 @@ TEST_F(GMSignedEnvelopedData, ParserAnswersOnEveryForm) {
       {"truncated", CString(good.str().substr(0, good.GetLength() / 2)), GmEnvelopeParse::kNotMessage, 0},
       {"a trailing byte", Base64(withTrailer).c_str(), GmEnvelopeParse::kNotMessage, 0},
       {"the text twice", CString(good.str() + good.str()), GmEnvelopeParse::kNotMessage, 0},
+      {"an indefinite length inside", Base64(testsupport::WithIndefiniteInner(FromBase64(good.str()))).c_str(),
+       GmEnvelopeParse::kNotMessage, 0},
       {"enveloped data", enveloped, GmEnvelopeParse::kNotMessage, 0},
       {"signed data", signedData, GmEnvelopeParse::kNotMessage, 0},
       {"another type", Altered(good, [](auto* m) { gm::SetObject(&m->type, gm::kOidEnvelopedData); }),

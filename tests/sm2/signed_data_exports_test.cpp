@@ -317,6 +317,18 @@ TEST_F(SignedDataTest, ByteFormsWithoutACertificateWriteNothing) {
   }
 }
 
+// No output buffer: refused before the session, the choice or the PIN prompt.
+TEST_F(SignedDataTest, ByteFormsWithoutABufferAskNothing) {
+  ScriptedDialogs dialogs;
+  for (auto sign : {GMSM2AttachSignBYTE, GMSM2DetachSignBYTE}) {
+    g_lastError = 0;
+    EXPECT_EQ(sign("keysign demo user", reinterpret_cast<const BYTE*>("abc"), 3, nullptr), -1);
+    EXPECT_EQ(g_lastError, err::kParam);
+    EXPECT_FALSE(g_skfSession.loaded());
+  }
+  EXPECT_EQ(dialogs.Shown().size(), 0u);
+}
+
 TEST_F(SignedDataTest, ByteFormsChooseSignAndCopyExactlyTheText) {
   struct Form {
     int (*sign)(const char*, const BYTE*, int, BYTE*);

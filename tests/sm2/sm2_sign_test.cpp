@@ -171,9 +171,11 @@ TEST_F(Sm2SignTest, ARefusedSignatureAsksForThePinOnceAndRetries) {
 
 TEST_F(Sm2SignTest, OperationsWithoutASessionFailWithoutCallingTheKey) {
   CString out("kept");
+  // A text that is also the Base64 of a digest of SM3's length.
+  const std::string text = frame::ToBase64(std::vector<BYTE>(32, 0x5A).data(), 32);
   for (auto sign : {&SM2Sign, &GMSM2Sign, &GetHash, &GMSM2Signhash}) {
     g_lastError = 0;
-    sign("abc", out);
+    sign(text.c_str(), out);
     EXPECT_EQ(g_lastError, err::kNoPublicKeyCert);
   }
   EXPECT_EQ(out.str(), "kept");
@@ -220,6 +222,45 @@ TEST_F(Sm2SignTest, GmSignhashSignsTheGivenDigest) {
   CString out;
   GMSM2Signhash(frame::ToBase64(digest.data(), digest.size()).c_str(), out);
   EXPECT_TRUE(OpensslVerifies("abc", FromBase64(out.str())));
+}
+
+// A digest of another length than the setting's is refused before the key
+// sees it: no PIN prompt, the session stays open, out unchanged.
+TEST_F(Sm2SignTest, GmSignhashTakesOnlyDigestsOfTheSettingsLength) {
+  platform::ModuleStateGuard state;
+  ScriptedDialogs dialogs;
+  ASSERT_EQ(SM2SignInit("", &rec_), 0);  // no PIN verified: the key would refuse and prompt
+  struct Case {
+    const char* setting;
+    size_t length;
+  } cases[] = {{"SHA1RSA", 0}, {"SHA1RSA", 3}, {"SHA1RSA", 20}, {"SHA1RSA", 31}, {"SHA1RSA", 33},
+               {"SHA1SM2", 32}, {"SHA1SM2", 19}, {"SHA1SM2", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.setting) + " " + std::to_string(c.length));
+    g_hashAlgorithm = c.setting;
+    const std::vector<BYTE> digest(c.length, 0x42);
+    CString out("kept");
+    g_lastError = 0;
+    GMSM2Signhash(frame::ToBase64(digest.data(), digest.size()).c_str(), out);
+    EXPECT_EQ(g_lastError, err::kParam);
+    EXPECT_EQ(out.str(), "kept");
+    EXPECT_TRUE(g_skfSession.loaded());
+  }
+  EXPECT_EQ(dialogs.Shown().size(), 0u);
+
+  // The lengths that are taken go to the key.
+  SM2SignFinal();
+  OpenWithPin();
+  for (const auto& [setting, length] : {std::pair{"SHA1SM2", 20}, std::pair{"SM3", 32}}) {
+    g_hashAlgorithm = setting;
+    const std::vector<BYTE> digest(static_cast<size_t>(length), 0x42);
+    CString out("kept");
+    g_lastError = 0;
+    GMSM2Signhash(frame::ToBase64(digest.data(), digest.size()).c_str(), out);
+    EXPECT_EQ(g_lastError, 0) << setting;
+    EXPECT_GT(FromBase64(out.str()).size(), 64u) << setting;
+  }
+  EXPECT_EQ(dialogs.Shown().size(), 0u);
 }
 
 TEST_F(Sm2SignTest, FileFormsWriteWhereTheySay) {

@@ -153,6 +153,81 @@ TEST_F(OpensslSignatures, ADerRWithThirtyOneOctetsVerifies) {
   FAIL() << "no r with a leading zero byte";
 }
 
+// R or S re-encoded as other writers write it: value is 32 bytes.
+Bytes IntegerOf(const Bytes& value, const std::string& form) {
+  size_t first = 0;  // of the value's bytes written
+  size_t pad = 0;
+  uint8_t padByte = 0x00;
+  if (form == "minimal") {
+    while (first + 1 < value.size() && value[first] == 0 && value[first + 1] < 0x80) ++first;
+    pad = value[first] >= 0x80 ? 1 : 0;
+  } else if (form == "zero and 32") {  // whatever the first byte
+    pad = 1;
+  } else if (form == "two zeros and 32") {
+    pad = 2;
+  } else if (form == "sign-padded 32") {  // 0xFF before a negative, 0x00 before a positive
+    pad = 1;
+    padByte = value[0] >= 0x80 ? 0xFF : 0x00;
+  }  // "32 as two's complement": the value as it stands
+  Bytes out = {0x02, static_cast<uint8_t>(pad + value.size() - first)};
+  out.resize(2 + pad, padByte);
+  out.insert(out.end(), value.begin() + static_cast<long>(first), value.end());
+  return out;
+}
+
+Bytes SignatureOf(const Bytes& blob, const std::string& form) {
+  const Bytes r = IntegerOf(Bytes(blob.begin() + 32, blob.begin() + 64), form);
+  const Bytes s = IntegerOf(Bytes(blob.begin() + 96, blob.end()), form);
+  Bytes out = {0x30, static_cast<uint8_t>(r.size() + s.size())};
+  out.insert(out.end(), r.begin(), r.end());
+  out.insert(out.end(), s.begin(), s.end());
+  return out;
+}
+
+// Signatures of the openssl tool in the forms that writers use verify; the
+// same with bytes after them, a BER length or the text four times do not,
+// as the tool refuses them too.
+TEST_F(OpensslSignatures, EveryWritersFormVerifiesAndNothingAroundIt) {
+  const std::string message = "forms of one signature";
+  testsupport::WriteFile(dir_.File("pub.pem"), [&] {
+    auto r = testsupport::Run("openssl pkey -pubout -in " + ShellQuote(dir_.File("key.pem")));
+    return r.out;
+  }());
+  auto opensslTakes = [&](const Bytes& der) {
+    testsupport::WriteFile(dir_.File("form.sig"), std::string(der.begin(), der.end()));
+    auto r = testsupport::Run("openssl pkeyutl -verify -pubin -inkey " + ShellQuote(dir_.File("pub.pem")) +
+                              " -rawin -digest sm3 -pkeyopt distid:1234567812345678 -in " +
+                              ShellQuote(dir_.File("msg")) + " -sigfile " + ShellQuote(dir_.File("form.sig")) +
+                              " 2>&1");
+    return r.exitCode == 0 && r.out.find("Signature Verified Successfully") != std::string::npos;
+  };
+  const char* forms[] = {"minimal", "zero and 32", "32 as two's complement", "two zeros and 32", "sign-padded 32"};
+  for (int i = 0; i < 40; ++i) {
+    const Bytes der = OpensslSign(message);  // also leaves the message in "msg"
+    const Bytes blob = testsupport::DerToBlobByOpenssl(der);
+    ASSERT_EQ(SignatureOf(blob, "minimal"), der);
+    for (const char* form : forms) {
+      SCOPED_TRACE(form);
+      EXPECT_EQ(GMSM2VerifySign(B64(SignatureOf(blob, form)).c_str(), message.c_str(), certB64_.c_str()), 0) << i;
+    }
+    Bytes junk = der;
+    junk.insert(junk.end(), {'J', 'U', 'N', 'K'});
+    Bytes indefinite = {0x30, 0x80};
+    indefinite.insert(indefinite.end(), der.begin() + 2, der.end());
+    indefinite.insert(indefinite.end(), {0x00, 0x00});
+    for (const Bytes& refused : {junk, indefinite}) {
+      EXPECT_FALSE(opensslTakes(refused));
+      EXPECT_EQ(GMSM2VerifySign(B64(refused).c_str(), message.c_str(), certB64_.c_str()), -1);
+      EXPECT_EQ(g_lastError, err::kVerify);
+    }
+    const std::string fourTimes = B64(der) + B64(der) + B64(der) + B64(der);
+    EXPECT_EQ(GMSM2VerifySign(fourTimes.c_str(), message.c_str(), certB64_.c_str()), -1);
+    if (i == 0) {
+      EXPECT_TRUE(opensslTakes(der));
+    }
+  }
+}
+
 // The exactly-one rule and the file codes of the verifying file forms.
 struct FileCase {
   const char* name;

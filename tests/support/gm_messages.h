@@ -41,4 +41,9 @@ CString Altered(const CString& message, T* (*d2i)(T**, const unsigned char**, lo
   return Base64(out).c_str();
 }
 
+// A message whose outer SEQUENCE holds an OID and an [0] whose length is
+// written in BER's indefinite form (the outer length stays definite): what
+// a BER writer sends, which d2i takes and DER does not allow.
+Bytes WithIndefiniteInner(const Bytes& der);
+
 }  // namespace testsupport
