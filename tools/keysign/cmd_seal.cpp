@@ -1,7 +1,9 @@
 // keysign seal draw TEXT [--black] [--out DIR]: a round seal of TEXT as the
 // PNG file DIR/TEXT.png (MakeSeal).  keysign seal write --dev DEVICE
 // [--app APP] --bmp FILE: a 24-bit BMP as the seal file of a key
-// (QJ_WritePic).
+// (QJ_WritePic).  keysign seal show and keysign seal export-bmp: the
+// seal picture of a key or a stored container file (LoadSealFromKey*,
+// GetBmpFromSealData, GetSealBmpFromDev*).
 #include <cstdio>
 
 #include "frame/export_args.h"
@@ -9,8 +11,11 @@
 #include "platform/drawing/bmp_format.h"
 #include "platform/os/codepage.h"
 #include "platform/os/terminal_text.h"
+#include "platform/win32/module.h"
+#include "seals/seal_bmp_file.h"
 #include "tools/keysign/cli.h"
 #include "tools/keysign/named_key.h"
+#include "tools/keysign/seal_source.h"
 
 namespace cli {
 namespace {
@@ -68,13 +73,95 @@ int Write(const Command& self, const Options& o) {
   return 0;
 }
 
+const char* BitmapFailure(int result) {
+  switch (result) {
+    case -1:
+      return "not a seal container";
+    case -2:
+      return "the container holds no picture";
+    default:
+      return "no bitmap for the picture's bit count, or the picture is cut short";
+  }
+}
+
+int Show(const Command& self, const Options& o) {
+  if (o.positional.size() != 1) return UsageError(self, "show takes no TEXT");
+  Bytes seal;
+  std::string from, why;
+  int code = 0;
+  if (!ReadSealSource(o, seal, from, why, code)) {
+    if (code == 2) return UsageError(self, why);
+    std::fprintf(stderr, "keysign seal: %s\n", why.c_str());
+    return 1;
+  }
+  std::printf("seal: %zu bytes from %s\n", seal.size(), from.c_str());
+  int result = 0;
+  const Bytes bmp = SealBmpFile(seal, result);
+  const auto layout = platform::drawing::ReadBmp(bmp);
+  if (result != 0 || !layout) {
+    std::printf("picture: none (%s)\n", BitmapFailure(result));
+    return 1;
+  }
+  std::printf("picture: %d x %d, %u bits a pixel, a BMP file of %zu bytes\n", layout->width, layout->height,
+              static_cast<unsigned>(layout->bitCount), bmp.size());
+  return 0;
+}
+
+// --out FILE: the BMP written there; otherwise (with --dev) the library's
+// own file in the folder beside this program, named by --name or the device.
+int ExportBmp(const Command& self, const Options& o) {
+  if (o.positional.size() != 1) return UsageError(self, "export-bmp takes no TEXT");
+  const auto out = o.Get("--out"), name = o.Get("--name"), dev = o.Get("--dev");
+  if (!out) {
+    if (!dev || o.Get("--cert") || o.Get("--in") || o.Has("--present")) {
+      return UsageError(self, "without --out, export-bmp takes --dev DEVICE alone");
+    }
+    const std::string device = FromTerminal(*dev), base = FromTerminal(name.value_or(*dev));
+    const int rc = name ? GetSealBmpFromDevAndBMPFileName(device.c_str(), 0, base.c_str())
+                        : GetSealBmpFromDev(device.c_str(), 0);
+    if (rc != 0) {
+      static const char* const kWhy[] = {"", "no seal read", "no bitmap made of it", "no file written there"};
+      std::fprintf(stderr, "keysign seal: %s failed: %d (%s)\n",
+                   name ? "GetSealBmpFromDevAndBMPFileName" : "GetSealBmpFromDev", rc,
+                   rc >= -3 && rc < 0 ? kWhy[-rc] : "?");
+      return 1;
+    }
+    const std::string exe = platform::HostExecutablePath().value_or("");
+    std::printf("%s/%s/%s.bmp\n", exe.substr(0, exe.rfind('/')).c_str(), kSealBmpFolder,
+                name.value_or(*dev).c_str());
+    return 0;
+  }
+  if (name) return UsageError(self, "--name goes without --out");
+  Bytes seal;
+  std::string from, why;
+  int code = 0;
+  if (!ReadSealSource(o, seal, from, why, code)) {
+    if (code == 2) return UsageError(self, why);
+    std::fprintf(stderr, "keysign seal: %s\n", why.c_str());
+    return 1;
+  }
+  int result = 0;
+  const Bytes bmp = SealBmpFile(seal, result);
+  if (result != 0) {
+    std::fprintf(stderr, "keysign seal: GetBmpFromSealData failed: %d (%s)\n", result, BitmapFailure(result));
+    return 1;
+  }
+  if (!WriteWholeFile(*out, bmp)) {
+    std::fprintf(stderr, "keysign seal: cannot write %s\n", out->c_str());
+    return 1;
+  }
+  std::printf("%s\n", out->c_str());
+  return 0;
+}
+
 }  // namespace
 
 int RunSeal(const Args& args) {
   const Command& self = CommandNamed("seal");
   Options o;
   std::string why;
-  if (!o.Parse(args, {"--out", "--dll", "--dev", "--app", "--bmp"}, {"--black", "--help"}, why)) {
+  if (!o.Parse(args, {"--out", "--dll", "--dev", "--app", "--bmp", "--cert", "--in", "--name"},
+               {"--black", "--help", "--present"}, why)) {
     return UsageError(self, why);
   }
   if (o.Has("--help")) {
@@ -86,6 +173,8 @@ int RunSeal(const Args& args) {
   const std::string action = o.positional.empty() ? "" : o.positional[0];
   if (action == "draw") return Draw(self, o);
   if (action == "write") return Write(self, o);
+  if (action == "show") return Show(self, o);
+  if (action == "export-bmp") return ExportBmp(self, o);
   return UsageError(self, action.empty() ? "which action?" : "unknown action '" + action + "'");
 }
 

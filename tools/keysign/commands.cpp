@@ -96,9 +96,15 @@ const std::vector<Command>& Commands() {
        "RSA signatures and envelopes with the user's store", RunRsa},
       {"seal",
        "seal draw TEXT [--black] [--out DIR]\n"
-       "seal write [--dll FILE] --dev DEVICE [--app APP] --bmp FILE",
+       "seal write [--dll FILE] --dev DEVICE [--app APP] --bmp FILE\n"
+       "seal show (--dev DEVICE | --cert SERIAL | --present | --in FILE)\n"
+       "seal export-bmp (--dev DEVICE | --cert SERIAL | --present | --in FILE) --out FILE.bmp\n"
+       "seal export-bmp --dev DEVICE [--name BASE]",
        "draws a round seal of TEXT, red or black, as the PNG file DIR/TEXT.png (DIR: .); writes a\n"
-       "24-bit BMP as the seal file of a key, without a PIN (QJ_WritePic)",
+       "24-bit BMP as the seal file of a key, without a PIN (QJ_WritePic); shows the seal picture\n"
+       "of a key (by device name, HaiTai certificate serial or the first present key) or of a\n"
+       "stored seal file, and exports it as a BMP file: to FILE.bmp, or as BASE.bmp (BASE: the\n"
+       "device name) in QOVA_BMP_TEMP beside this program",
        RunSeal},
       {"qj",
        "qj verify-pin [--dll FILE] --dev DEVICE [--app APP] --con CONTAINER [--pin-file F]\n"
