@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target keysign_cli keysign softskf devinfo
+cmake --build build -j"$(nproc)" --target keysign_cli keysign softskf devinfo sealpic
 export KEYSIGN_HOME="${KEYSIGN_HOME:-$PWD/build/demo-home}"
 # GMSM2Sign writes its log of the day into the current directory.
 cd build

@@ -232,4 +232,26 @@ TEST_F(WritePic, AKeyThatCannotBeReachedGivesMinusOne) {
   EXPECT_FALSE(Read());
 }
 
+TEST_F(WritePic, TheSealReadersOfTheLibraryGiveThePixelRowsBack) {
+  token_.WriteDeviceTable("SoftSKF Cryptographic Service Provider");
+  const Bytes bmp = Bmp(33, 7);  // rows padded to 100 bytes
+  ASSERT_EQ(Write(bmp, 33, 7), 0);
+  int len = -1;
+  ASSERT_EQ(LoadSealFromKeyByDevName(kDev, nullptr, &len, 0), 0);
+  Bytes stored(static_cast<size_t>(len), 0);
+  ASSERT_EQ(LoadSealFromKeyByDevName(kDev, stored.data(), &len, 0), 0);
+  EXPECT_EQ(stored, Read()->bytes);
+
+  int bitsLen = -1, infoLen = -1, headerLen = -1;
+  ASSERT_EQ(GetBmpFromSealData(stored.data(), len, nullptr, &bitsLen, nullptr, &infoLen, nullptr, &headerLen), 0);
+  Bytes bits(static_cast<size_t>(bitsLen)), info(static_cast<size_t>(infoLen)), header(static_cast<size_t>(headerLen));
+  ASSERT_EQ(GetBmpFromSealData(stored.data(), len, bits.data(), &bitsLen, info.data(), &infoLen, header.data(),
+                               &headerLen),
+            0);
+  EXPECT_EQ(bits, Bytes(bmp.begin() + 54, bmp.end()));
+  EXPECT_EQ(Le32(info.data() + 4), 33u);
+  EXPECT_EQ(Le32(info.data() + 8), 7u);
+  EXPECT_EQ(Le16(info.data() + 14), 24);
+}
+
 }  // namespace

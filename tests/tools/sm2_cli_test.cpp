@@ -35,6 +35,33 @@ TEST(Sm2Cli, DemoProvisionsSignsAndOpensslVerifiesWithoutShowingThePin) {
   EXPECT_EQ(again.out.find(pin), std::string::npos);
 }
 
+TEST(Sm2Cli, DemoGoesOnToTheEnvelopeTheSealsAndTheirList) {
+  testsupport::TempDir home;
+  auto demo = Keysign(home, "demo");
+  ASSERT_EQ(demo.exitCode, 0) << demo.out;
+  for (const char* line : {"GMSM2DecryptEnvelop on the key: the same text: yes",
+                           "enveloped data 1.2.156.10197.6.1.4.2.3: yes",
+                           "GetBmpFromSealData give the same pixel rows back: yes",
+                           "file: PC bitmap, Windows 3.x format, 120 x 120 x 24",
+                           "file: PNG image data, 159 x 159, 8-bit/color RGBA", "(python3 json reads 1)",
+                           "SoftSKF-Demo/KEYSIGN/SM2Keys (SoftSKF.dll): CN=keysign demo user,O=keysign demo,C=CN"}) {
+    EXPECT_NE(demo.out.find(line), std::string::npos) << line << "\n" << demo.out;
+  }
+  // The files the steps name, read by programs of their own.
+  EXPECT_EQ(testsupport::Run("openssl asn1parse -inform DER -in " + ShellQuote(home.File("demo-envelope.der"))).exitCode,
+            0);
+  const auto seal = testsupport::Run("cd " + ShellQuote(home.path()) + " && KEYSIGN_HOME=" + ShellQuote(home.path()) +
+                                     " " + KEYSIGN_CLI + " token read-file SoftSKF-Demo _QOVA_SEALNAME_");
+  EXPECT_EQ(seal.out.substr(0, 4), "LAES");
+  const auto listed = testsupport::Run(
+      "python3 -c " +
+      ShellQuote("import base64,json,sys\n"
+                 "r=json.load(open(sys.argv[1],encoding='gbk'))['CertAndSeallist'][0]\n"
+                 "print(base64.b64decode(r['strSealimage'])==open(sys.argv[2],'rb').read(), r['strDevDLLname'])\n") +
+      " " + ShellQuote(home.File("demo-list.json")) + " " + ShellQuote(home.File("keysign demo.png")));
+  EXPECT_EQ(listed.out, "True SoftSKF.dll\n");
+}
+
 TEST(Sm2Cli, UsageErrors) {
   testsupport::TempDir home;
   for (const char* args : {"sm2", "sm2 sign --text x", "sm2 sign --dn CN=a", "sm2 sign --dn CN=a --text x --in f",

@@ -1,7 +1,9 @@
 // keysign demo: the main road.  Provisions the demo token when there is
-// none, then signs a text with SM2 on it through the session exports and
-// checks the signatures with OpenSSL's SM2.  The PIN comes from a file and
-// is never shown.
+// none, signs a text with SM2 on it through the session exports and checks
+// the signatures with OpenSSL's SM2, then envelopes a text to the demo
+// user and opens it, writes a seal picture onto the token, draws the round
+// seal of the demo organisation and lists the certificates and seals.  The
+// PIN comes from a file and is never shown.
 #include <openssl/rand.h>
 #include <sys/stat.h>
 
@@ -13,6 +15,7 @@
 #include "frame/log.h"
 #include "platform/os/home.h"
 #include "tools/keysign/cli.h"
+#include "tools/keysign/demo_steps.h"
 #include "tools/keysign/sm2_signing.h"
 
 namespace cli {
@@ -108,7 +111,14 @@ int RunDemo(const Args& args) {
   const bool messageOk = VerifyMessage(message, false, "") == 0;
   std::printf("SM2VerifyAttachSign verifies the message: %s\n", messageOk ? "yes" : "NO");
   std::printf("log of GMSM2Sign and SM2AttachSign: %s in the current directory\n", LogFileName().c_str());
-  return rawOk && derOk && messageOk ? 0 : 1;
+  if (!rawOk || !derOk || !messageOk) return 1;
+
+  // Envelopes, the seal on the key, the round seal and the list of all.
+  const bool envelope = DemoEnvelope(home, *r.pin);
+  const bool sealOnKey = DemoSealOnKey(home);
+  const bool roundSeal = DemoRoundSeal(home, r.rec);
+  const bool list = DemoCertAndSealList(home);
+  return envelope && sealOnKey && roundSeal && list ? 0 : 1;
 }
 
 }  // namespace cli

@@ -18,8 +18,6 @@
 namespace cli {
 namespace {
 
-constexpr char kDemoDevice[] = "SoftSKF-Demo";
-constexpr char kDemoContainer[] = "SM2Keys";
 constexpr char kDefaultUserPin[] = "12345678";
 constexpr char kDefaultAdminPin[] = "87654321";
 

@@ -32,7 +32,10 @@ const std::vector<Command>& Commands() {
       {"digest", "digest --md5|--sm3|--sha256 FILE", "the digest of a file (- for stdin) in hexadecimal",
        RunDigest},
       {"json", "json FILE", "parses a JSON file (- for stdin) and writes it as the library does", RunJson},
-      {"demo", "demo [--pin-file F]", "signs a text with SM2 on the demo token and checks it with OpenSSL",
+      {"demo", "demo [--pin-file F]",
+       "signs a text with SM2 on the demo token and checks it with OpenSSL, envelopes a text to the\n"
+       "demo user and opens it, writes a seal picture onto the token, draws the demo organisation's\n"
+       "round seal and lists the certificates and seals",
        RunDemo},
       {"demo-setup", "demo-setup [--user-pin PIN] [--admin-pin PIN] [--force]",
        "a demo CA and a provisioned software token", RunDemoSetup},

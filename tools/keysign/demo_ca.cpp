@@ -20,7 +20,7 @@ platform::X509NamePtr Name(const std::string& commonName) {
                                -1, -1, 0);
   };
   add("C", "CN");
-  add("O", "keysign demo");
+  add("O", kDemoOrganisation);
   add("CN", commonName);
   return name;
 }

@@ -13,6 +13,12 @@
 
 namespace cli {
 
+// The demo token's device and container, and the organisation of the demo
+// certificates.
+inline constexpr char kDemoDevice[] = "SoftSKF-Demo";
+inline constexpr char kDemoContainer[] = "SM2Keys";
+inline constexpr char kDemoOrganisation[] = "keysign demo";
+
 class DemoCa {
  public:
   // A new CA key and certificate.
