@@ -98,12 +98,7 @@ int RunQj(const Args& args) {
   valued.insert(valued.end(), {"--pin-file", "--new-pin-file", "--text", "--in", "--hash"});
   std::string why;
   if (!o.Parse(args, valued, {"--help"}, why)) return UsageError(self, why);
-  if (o.Has("--help")) {
-    std::printf("usage:\n");
-    PrintUsage(stdout, self.usage);
-    PrintLines(stdout, self.summary, "  ", "  ");
-    return 0;
-  }
+  if (o.Has("--help")) return CommandHelp(self);
   const std::string action = o.positional.empty() ? "" : o.positional[0];
   if (o.positional.size() > 1) return UsageError(self, "unexpected argument '" + o.positional[1] + "'");
   NamedKey key;

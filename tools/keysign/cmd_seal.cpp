@@ -164,12 +164,7 @@ int RunSeal(const Args& args) {
                {"--black", "--help", "--present"}, why)) {
     return UsageError(self, why);
   }
-  if (o.Has("--help")) {
-    std::printf("usage:\n");
-    PrintUsage(stdout, self.usage);
-    PrintLines(stdout, self.summary, "  ", "  ");
-    return 0;
-  }
+  if (o.Has("--help")) return CommandHelp(self);
   const std::string action = o.positional.empty() ? "" : o.positional[0];
   if (action == "draw") return Draw(self, o);
   if (action == "write") return Write(self, o);
