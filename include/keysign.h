@@ -29,6 +29,10 @@ KEYSIGN_API void DetachSign(const char* dn, const char* data, CertRecord* rec, C
 KEYSIGN_API void DetachSignEx(const char* dn, const char* inFile, CertRecord* rec, const char* outFile, CString& out);
 KEYSIGN_API void AttachSign(const char* dn, const char* data, CertRecord* rec, CString& out);
 KEYSIGN_API void AttachSignEx(const char* dn, const char* inFile, CertRecord* rec, const char* outFile, CString& out);
+/* The verifiers check the signature against the certificate that the
+   message carries (VerifySign: that the caller passes) and name it in
+   signer: no chain to a trusted authority, no validity dates, no key usage
+   or revocation is checked.  Whether to trust the signer is the caller's. */
 KEYSIGN_API int VerifyDetachedSign(const char* sigB64, const char* data, CertRecord* signer);
 KEYSIGN_API int VerifyDetachedSignEx(const char* sigB64, const char* sigFile, const char* dataFile, CertRecord* signer);
 KEYSIGN_API int VerifyAttachedSign(const char* sigB64, CertRecord* signer);
@@ -39,7 +43,13 @@ KEYSIGN_API int VerifySign(const char* sigB64, const char* data, const char* cer
 KEYSIGN_API int VerifySignEx(const char* sigB64, const char* sigFile, const char* dataFile, const char* certB64);
 KEYSIGN_API void GetAttachedSignSource(CString& out);
 
-/* RSA envelopes and the chunked envelope file */
+/* RSA envelopes and the chunked envelope file.  The blocks of a chunked file
+   are messages on their own: VerifySignedEnvelopEx checks each block's
+   signature, nothing ties the blocks together, so whole blocks can be
+   dropped, repeated or reordered unnoticed.  CheckFile compares the blocks
+   with their SHA-256 trailer, which has no key: it catches a changed byte,
+   not someone who writes a new trailer.  A failed Ex form keeps the blocks
+   it finished (makers: without a trailer; openers: the content opened). */
 KEYSIGN_API void EncryptEnvelop(const char* data, const char* recipCertB64, CString& out);
 KEYSIGN_API void EncryptEnvelopEx(const char* inFile, const char* recipCertB64, const char* outFile, CString& out);
 KEYSIGN_API void DecryptEnvelop(const char* envB64, CString& out);
@@ -71,7 +81,9 @@ KEYSIGN_API void GMSM2Signhash(const char* hashB64, CString& out);
 KEYSIGN_API void GMSM2Sign(const char* src, CString& out);
 KEYSIGN_API void GMSM2SignEx(const char* srcFile, const char* outFile, CString& out);
 
-/* SM2 signature verification: raw signatures on a key, DER signatures in software */
+/* SM2 signature verification: raw signatures on a key, DER signatures in
+   software.  Each checks the signature against the certificate passed in:
+   no chain, validity or key usage check. */
 KEYSIGN_API int SM2VerifySign(const char* signatureB64, const char* src, const char* certB64);
 KEYSIGN_API int SM2VerifySignEx(const char* signatureB64, const char* signatureFile, const char* dataFile,
                                 const char* certB64);
@@ -90,6 +102,10 @@ KEYSIGN_API void SM2DetachSignEx(const char* dn, const char* srcFile, CertRecord
                                  CString& out);
 KEYSIGN_API int GMSM2AttachSignBYTE(const char* dn, const BYTE* data, int length, BYTE* out);
 KEYSIGN_API int GMSM2DetachSignBYTE(const char* dn, const BYTE* data, int length, BYTE* out);
+/* The verifiers take the one DER message (nothing after it), the signer's
+   digest SM3 or SHA-1, and check the signature against the certificate the
+   message carries that the signer names, which fills signer: no chain,
+   validity or key usage check. */
 KEYSIGN_API int SM2VerifyAttachSign(const char* messageB64, CertRecord* signer);
 KEYSIGN_API int SM2VerifyAttachSignEx(const char* messageFile, CertRecord* signer);
 KEYSIGN_API int SM2VerifyDetachSign(const char* messageB64, const char* src, CertRecord* signer);

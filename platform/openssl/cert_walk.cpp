@@ -3,11 +3,7 @@
 namespace platform {
 namespace {
 
-constexpr BYTE kInteger = 0x02;
-constexpr BYTE kBitString = 0x03;
-constexpr BYTE kSequence = 0x30;
-constexpr BYTE kUtcTime = 0x17;
-constexpr BYTE kGeneralizedTime = 0x18;
+using namespace der_tag;
 
 bool IsTime(const DerTlv& tlv) { return tlv.tag == kUtcTime || tlv.tag == kGeneralizedTime; }
 

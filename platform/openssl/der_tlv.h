@@ -14,6 +14,21 @@ namespace platform {
 // start with a whole TLV of definite length.  Bytes after it are ignored.
 std::optional<std::span<const BYTE>> DerContent(std::span<const BYTE> der);
 
+// Identifier octets of the universal types that the walks read.
+namespace der_tag {
+inline constexpr BYTE kBoolean = 0x01;
+inline constexpr BYTE kInteger = 0x02;
+inline constexpr BYTE kBitString = 0x03;
+inline constexpr BYTE kOctetString = 0x04;
+inline constexpr BYTE kOid = 0x06;
+inline constexpr BYTE kUtf8String = 0x0C;
+inline constexpr BYTE kUtcTime = 0x17;
+inline constexpr BYTE kGeneralizedTime = 0x18;
+inline constexpr BYTE kBmpString = 0x1E;
+inline constexpr BYTE kSequence = 0x30;
+inline constexpr BYTE kSet = 0x31;
+}  // namespace der_tag
+
 // One TLV: its identifier octet, its whole bytes and its content octets.
 struct DerTlv {
   BYTE tag = 0;

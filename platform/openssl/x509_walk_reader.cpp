@@ -14,14 +14,7 @@
 namespace platform::detail {
 namespace {
 
-constexpr BYTE kBoolean = 0x01;
-constexpr BYTE kInteger = 0x02;
-constexpr BYTE kOctetString = 0x04;
-constexpr BYTE kOid = 0x06;
-constexpr BYTE kUtf8String = 0x0C;
-constexpr BYTE kBmpString = 0x1E;
-constexpr BYTE kSequence = 0x30;
-constexpr BYTE kSet = 0x31;
+using namespace der_tag;
 constexpr char16_t kReplacement = u'?';
 
 std::optional<std::string> OidOf(const DerTlv& tlv) {
@@ -259,7 +252,7 @@ std::optional<CertModel> ReadCertificateByWalk(std::span<const BYTE> der) {
   auto notAfter = TimeOf(f->notAfter);
   DerCursor spki(f->subjectPublicKeyInfo.content);
   auto keyAlgTlv = spki.NextIf(kSequence);
-  auto keyTlv = spki.NextIf(0x03);
+  auto keyTlv = spki.NextIf(kBitString);
   auto keyAlg = keyAlgTlv ? AlgorithmOf(*keyAlgTlv) : std::nullopt;
   auto key = keyTlv && spki.AtEnd() ? BitsOf(keyTlv->content) : std::nullopt;
   auto issuerUid = f->issuerUniqueId ? BitsOf(f->issuerUniqueId->content) : std::optional(BitsModel{});

@@ -48,10 +48,10 @@ int DecodeGMSM2Signature(const BYTE* der, int len, BYTE blob[kSm2SignatureBlobSi
   if (!der || len <= 0) return -1;
   const std::span<const BYTE> bytes(der, static_cast<size_t>(len));
   auto seq = platform::ReadTlv(bytes);
-  if (!seq || seq->tag != 0x30 || seq->whole.size() != bytes.size()) return -1;
+  if (!seq || seq->tag != platform::der_tag::kSequence || seq->whole.size() != bytes.size()) return -1;
   platform::DerCursor in(seq->content);
-  auto r = in.NextIf(0x02);
-  auto s = in.NextIf(0x02);
+  auto r = in.NextIf(platform::der_tag::kInteger);
+  auto s = in.NextIf(platform::der_tag::kInteger);
   BYTE out[kSm2SignatureBlobSize] = {};
   if (!in.AtEnd() || !GetValue(r, out + kSm2BlobROffset) || !GetValue(s, out + kSm2BlobSOffset)) return -1;
   std::memcpy(blob, out, sizeof out);
