@@ -132,6 +132,23 @@ KEYSIGN_API void SM2EncryptEnvelopEx(const char* srcFile, const char* certB64, c
 KEYSIGN_API void SM2DecryptEnvelop(const char* envelope, CString& out);
 KEYSIGN_API int SM2DecryptEnvelopEx(const char* envelopeFile, const char* outFile);
 
+/* GM/T 0010 signed-and-enveloped data on keys: signed on the certificate
+   of dn (rec as filled with an empty dn), enciphered with SM1 under a key
+   drawn on the first key found and wrapped for the recipient; opened on
+   the recipient's own key, chosen by the serial number the message names.
+   Each call opens the sessions it needs and closes them.  The signer is
+   whoever the carried certificate names: it is checked against no trust
+   anchor and not handed to the caller, so a message signed with any
+   self-made certificate verifies.  The file forms hold one message per
+   10,485,760 bytes of the source, back to back; a text whose signature
+   does not verify adds nothing to the output and ends the call with -1. */
+KEYSIGN_API void GMSM2CreateSignedEnvelop(const char* dn, const char* src, const char* recipientB64, CertRecord* rec,
+                                          CString& out);
+KEYSIGN_API void GMSM2CreateSignedEnvelopEx(const char* dn, const char* srcFile, const char* recipientB64,
+                                            const char* outFile, CertRecord* rec, CString& out);
+KEYSIGN_API void GMSM2VerifySignedEnvelop(const char* messageB64, CString& out);
+KEYSIGN_API int GMSM2VerifySignedEnvelopEx(const char* messageFile, const char* outFile);
+
 /* Raw key operations: DES-CBC and RSA through the HaiTai device library,
    SM2 encryption and decryption on the open key session.  Base64 in and
    out; on failure out is left as it was. */

@@ -52,6 +52,13 @@ const char* DigestOid(int choice) {
   }
 }
 
+int DeclaredDigest(const PKCS7_SIGNER_INFO* signer) {
+  const ASN1_OBJECT* digest = signer->digest_alg->algorithm;
+  if (ObjectIs(digest, kOidSm3)) return kGMDigestSm3;
+  if (ObjectIs(digest, kOidSha1)) return kGMDigestSha1;
+  return kGMDigestOther;
+}
+
 bool SetAlgorithm(X509_ALGOR* alg, const char* oid) {
   platform::Asn1ObjPtr obj = MakeObject(oid);
   if (!obj || !X509_ALGOR_set0(alg, obj.get(), V_ASN1_UNDEF, nullptr)) return false;

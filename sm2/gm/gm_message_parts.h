@@ -25,6 +25,9 @@ namespace gm {
 // The digest identifier of a digest choice (kGMDigestSm3, kGMDigestSha1,
 // kGMDigestSha256); null for any other choice.
 const char* DigestOid(int choice);
+// The digest a signer declares: kGMDigestSm3, kGMDigestSha1, or
+// kGMDigestOther for any other.
+int DeclaredDigest(const PKCS7_SIGNER_INFO* signer);
 
 // Sets an algorithm identifier with an absent parameters field.
 bool SetAlgorithm(X509_ALGOR* alg, const char* oid);

@@ -33,12 +33,6 @@ bool SetContent(GM_SM2P7Signature* message, const BYTE* data, int len, bool deta
   return NewGMDataContent(message) == 0 && ASN1_OCTET_STRING_set(message->sign->contents->data, data, len);
 }
 
-int DeclaredDigest(const ASN1_OBJECT* digest) {
-  if (gm::ObjectIs(digest, gm::kOidSm3)) return kGMDigestSm3;
-  if (gm::ObjectIs(digest, gm::kOidSha1)) return kGMDigestSha1;
-  return kGMDigestOther;
-}
-
 }  // namespace
 
 GmBuild BuildGMSignedData(const BYTE* data, int dataLen, BYTE detached, int digestChoice, const BYTE* cert, int certLen,
@@ -91,6 +85,6 @@ GmParse ParseGMSignedData(const char* message, BYTE detached, CString& certOut, 
   certOut = frame::ToBase64(certDer.data(), certDer.size());
   signatureOut = frame::ToBase64(blob, sizeof blob);
   contentOut = content;
-  if (digestChoice) *digestChoice = DeclaredDigest(signer->digest_alg->algorithm);
+  if (digestChoice) *digestChoice = gm::DeclaredDigest(signer);
   return GmParse::kOk;
 }

@@ -7,6 +7,7 @@
 #include "sm2/gm/gm_cipher.h"
 #include "sm2/gm/gm_message_parts.h"
 #include "sm2/gm/gm_oid.h"
+#include "sm2/gm/gm_signed_data.h"
 
 GmInit InitGMSignedAndEnvelopedData(GM_SM2P7SignedAnEnvelopedData* message) {
   return gm::InitEnvelopeMessage(message, GM_SignedAnEnvelopedData_new, GM_SignedAnEnvelopedData_free,
@@ -45,7 +46,8 @@ GmSignedEnvelopeBuild BuildGMSignedAndEnvelopedData(const BYTE* encSignature, in
 }
 
 GmEnvelopeParse ParseGMSignedAndEnvelopedData(const char* message, CString& serialOut, CString& contentOut,
-                                              CString& keyOut, CString& certOut, CString& signatureOut) {
+                                              CString& keyOut, CString& certOut, CString& signatureOut,
+                                              int* digestChoice) {
   for (CString* s : {&serialOut, &contentOut, &keyOut, &certOut, &signatureOut}) *s = "";
   gm::SignedEnvelopedMessagePtr msg(gm::DecodeBase64Message(message, d2i_GM_SM2P7SignedAnEnvelopedData));
   if (!msg) return GmEnvelopeParse::kNotMessage;
@@ -63,5 +65,6 @@ GmEnvelopeParse ParseGMSignedAndEnvelopedData(const char* message, CString& seri
   certOut = frame::ToBase64(certDer.data(), certDer.size());
   signatureOut = frame::ToBase64(ASN1_STRING_get0_data(signer->enc_digest),
                                  static_cast<size_t>(ASN1_STRING_length(signer->enc_digest)));
+  if (digestChoice) *digestChoice = gm::DeclaredDigest(signer);
   return GmEnvelopeParse::kOk;
 }

@@ -37,6 +37,9 @@ GmSignedEnvelopeBuild BuildGMSignedAndEnvelopedData(const BYTE* encSignature, in
 // of the carried certificate that it names and signatureOut the Base64 of
 // its encrypted digest.  kWrongType when the message is not
 // signed-and-enveloped data.  The outputs written before the failing step
-// keep what was written.
+// keep what was written.  digestChoice, when given, receives on success the
+// signer's declared digest: kGMDigestSm3, kGMDigestSha1, or kGMDigestOther
+// for any other.
 GmEnvelopeParse ParseGMSignedAndEnvelopedData(const char* message, CString& serialOut, CString& contentOut,
-                                              CString& keyOut, CString& certOut, CString& signatureOut);
+                                              CString& keyOut, CString& certOut, CString& signatureOut,
+                                              int* digestChoice = nullptr);

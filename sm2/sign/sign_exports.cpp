@@ -17,14 +17,6 @@ namespace {
 constexpr size_t kSm3DigestSize = 32;
 constexpr size_t kSha1DigestSize = 20;
 
-// Base64 of the DER GM_SM2Signature of a blob: 0 or err::kSign.
-int SignatureDerText(const ECCSIGNATUREBLOB& blob, std::string& text) {
-  std::vector<BYTE> der;
-  if (EncodeGMSM2Signature(reinterpret_cast<const BYTE*>(&blob), der) != 0) return err::kSign;
-  text = frame::ToBase64(der.data(), der.size());
-  return 0;
-}
-
 // Steps of the file forms: the digest is started before the file is read.
 int SignFile(const char* srcFile, ECCSIGNATUREBLOB& blob) {
   std::vector<BYTE> hash;
@@ -41,12 +33,12 @@ int SignFile(const char* srcFile, ECCSIGNATUREBLOB& blob) {
 
 // The raw or DER signature of a text: 0 or the code.
 int SignText(const char* src, bool der, std::string& text) {
+  if (der) return SM2SignToDerBase64(g_skfSession, frame::TextBytes(src), frame::TextLength(src), text);
   ECCSIGNATUREBLOB blob;
   if (int code = SkfSessionSignData(g_skfSession, frame::TextBytes(src), frame::TextLength(src), HashChoice::kBySetting,
                                     blob)) {
     return code;
   }
-  if (der) return SignatureDerText(blob, text);
   text = frame::ToBase64(&blob, sizeof blob);
   return 0;
 }
@@ -131,7 +123,7 @@ extern "C" KEYSIGN_API void GMSM2SignEx(const char* srcFile, const char* outFile
     ECCSIGNATUREBLOB blob;
     std::string text;
     if (int code = SignFile(srcFile, blob)) return frame::StoreCode(code);
-    if (int code = SignatureDerText(blob, text)) return frame::StoreCode(code);
+    if (int code = SignatureDerBase64(blob, text)) return frame::StoreCode(code);
     out = text;
     if (!frame::TextEmpty(outFile)) {
       CString ignored;
@@ -155,7 +147,7 @@ extern "C" KEYSIGN_API void GMSM2Signhash(const char* hashB64, CString& out) {
     if (int code = SkfSessionSign(g_skfSession, frame::DataOf(hash), static_cast<ULONG>(hash.size()), blob)) {
       return frame::StoreCode(code);
     }
-    if (int code = SignatureDerText(blob, text)) return frame::StoreCode(code);
+    if (int code = SignatureDerBase64(blob, text)) return frame::StoreCode(code);
     out = text;
   });
 }

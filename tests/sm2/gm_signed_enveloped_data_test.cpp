@@ -139,44 +139,20 @@ TEST_F(GMSignedEnvelopedData, MessageReadsWithOpenssl) {
 // and the carried certificate.
 TEST_F(GMSignedEnvelopedData, OpensslOpensAndVerifiesWhatWasBuilt) {
   const Parts parts = MakeParts(Bin("signed, then enveloped"));
-  const std::string derFile = testsupport::DerFileOfBase64(Build(parts).str(), dir_.File("m.der"));
-  const std::string der = testsupport::ReadFile(derFile);
-  const std::vector<AsnLine> lines = testsupport::AsnParse(derFile);
-  const AsnLine *wrapped = nullptr, *content = nullptr, *signature = nullptr, *cert = nullptr;
-  bool inCerts = false;
-  for (const AsnLine& l : lines) {
-    if (l.depth == 3) inCerts = l.text == "cont [ 0 ]";
-    if (inCerts) {
-      if (l.depth == 4 && !cert) cert = &l;
-      continue;
-    }
-    if (l.depth == 5 && l.text.rfind("OCTET STRING", 0) == 0) (wrapped ? signature : wrapped) = &l;
-    if (l.depth == 4 && l.text == "cont [ 0 ]") content = &l;
-  }
-  ASSERT_TRUE(wrapped && content && signature && cert);
-  const Bytes key = PeerUnwrap(Bin(testsupport::ContentOf(der, *wrapped)));
-  EXPECT_EQ(key, parts.key);
-  const Bytes plain = PeerSm4("ecb", key, kNoIv, Bin(testsupport::ContentOf(der, *content)), true);
-  EXPECT_EQ(plain, parts.plain);
-  testsupport::WriteFile(dir_.File("sig.der"),
-                         Text(PeerSm4("ecb", key, kNoIv, Bin(testsupport::ContentOf(der, *signature)), true)));
-  testsupport::WriteFile(dir_.File("carried.der"), der.substr(static_cast<size_t>(cert->offset),
-                                                              static_cast<size_t>(cert->headerLength + cert->length)));
-  testsupport::WriteFile(dir_.File("plain"), Text(plain));
-  Openssl("x509 -inform DER -in " + ShellQuote(dir_.File("carried.der")) + " -out " +
-          ShellQuote(dir_.File("carried.pem")));
-  const std::string verdict = Openssl("pkeyutl -verify -certin -inkey " + ShellQuote(dir_.File("carried.pem")) +
-                                      " -rawin -digest sm3 -pkeyopt distid:1234567812345678 -in " +
-                                      ShellQuote(dir_.File("plain")) + " -sigfile " + ShellQuote(dir_.File("sig.der")));
-  EXPECT_NE(verdict.find("Signature Verified Successfully"), std::string::npos) << verdict;
+  const PeerOpened opened = PeerOpenSigned(Build(parts).str());
+  EXPECT_EQ(opened.key, parts.key);
+  EXPECT_EQ(opened.plain, parts.plain);
+  EXPECT_TRUE(opened.verified);
 }
 
 TEST_F(GMSignedEnvelopedData, ParseGivesBackWhatWasBuilt) {
   const Parts parts = MakeParts(testsupport::RandomBytes(70));
   for (int digest : {kGMDigestSm3, kGMDigestSha1, kGMDigestSha256}) {
     CString serial = "x", content = "x", key = "x", cert = "x", signature = "x";
-    ASSERT_EQ(ParseGMSignedAndEnvelopedData(Build(parts, digest), serial, content, key, cert, signature),
+    int declared = 0;
+    ASSERT_EQ(ParseGMSignedAndEnvelopedData(Build(parts, digest), serial, content, key, cert, signature, &declared),
               GmEnvelopeParse::kOk);
+    EXPECT_EQ(declared, digest == kGMDigestSha256 ? kGMDigestOther : digest) << "the digest the signer declares";
     EXPECT_EQ(serial.str(), "0080112233");
     EXPECT_EQ(content.str(), Base64(parts.encContent));
     EXPECT_EQ(key.str(), Base64(parts.blob));

@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "support/asn1_parse.h"
+
 namespace testsupport {
 
 std::string Text(const Bytes& b) { return std::string(b.begin(), b.end()); }
@@ -67,6 +69,39 @@ Bytes GMEnvelopePeer::PeerMessage(const std::string& mode, const std::vector<Byt
   printed.clear();
   for (std::string line; std::getline(lines, line);) printed.push_back(line);
   return Bin(ReadFile(dir_.File("peer.der")));
+}
+
+GMEnvelopePeer::PeerOpened GMEnvelopePeer::PeerOpenSigned(const std::string& messageB64) {
+  const std::string derFile = DerFileOfBase64(messageB64, dir_.File("m.der"));
+  const std::string der = ReadFile(derFile);
+  const std::vector<AsnLine> lines = AsnParse(derFile);
+  const AsnLine *wrapped = nullptr, *content = nullptr, *signature = nullptr, *cert = nullptr;
+  bool inCerts = false;
+  for (const AsnLine& l : lines) {
+    if (l.depth == 3) inCerts = l.text == "cont [ 0 ]";
+    if (inCerts) {
+      if (l.depth == 4 && !cert) cert = &l;
+      continue;
+    }
+    if (l.depth == 5 && l.text.rfind("OCTET STRING", 0) == 0) (wrapped ? signature : wrapped) = &l;
+    if (l.depth == 4 && l.text == "cont [ 0 ]") content = &l;
+  }
+  PeerOpened opened;
+  EXPECT_TRUE(wrapped && content && signature && cert);
+  if (!wrapped || !content || !signature || !cert) return opened;
+  opened.key = PeerUnwrap(Bin(ContentOf(der, *wrapped)));
+  opened.plain = PeerSm4("ecb", opened.key, {}, Bin(ContentOf(der, *content)), true);
+  WriteFile(dir_.File("sig.der"), Text(PeerSm4("ecb", opened.key, {}, Bin(ContentOf(der, *signature)), true)));
+  WriteFile(dir_.File("carried.der"),
+            der.substr(static_cast<size_t>(cert->offset), static_cast<size_t>(cert->headerLength + cert->length)));
+  WriteFile(dir_.File("plain"), Text(opened.plain));
+  Openssl("x509 -inform DER -in " + ShellQuote(dir_.File("carried.der")) + " -out " +
+          ShellQuote(dir_.File("carried.pem")));
+  const std::string verdict = Openssl("pkeyutl -verify -certin -inkey " + ShellQuote(dir_.File("carried.pem")) +
+                                      " -rawin -digest sm3 -pkeyopt distid:1234567812345678 -in " +
+                                      ShellQuote(dir_.File("plain")) + " -sigfile " + ShellQuote(dir_.File("sig.der")));
+  opened.verified = verdict.find("Signature Verified Successfully") != std::string::npos;
+  return opened;
 }
 
 }  // namespace testsupport

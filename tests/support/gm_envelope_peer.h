@@ -33,6 +33,17 @@ class GMEnvelopePeer : public ::testing::Test {
   // `openssl enc` with SM4 in a mode ("ecb" or "cbc"), PKCS #7 padding.
   Bytes PeerSm4(const std::string& mode, const Bytes& key, const Bytes& iv, const Bytes& data, bool decrypt);
 
+  // What OpenSSL alone makes of a signed-and-enveloped message for the
+  // recipient: the key from the recipient info with `openssl pkeyutl
+  // -decrypt`, content and signature with `openssl enc -d` (SM4 ECB), and
+  // the signature checked over the content with `openssl pkeyutl -verify`
+  // (SM3, default user ID) and the carried certificate.
+  struct PeerOpened {
+    Bytes key, plain;
+    bool verified = false;
+  };
+  PeerOpened PeerOpenSigned(const std::string& messageB64);
+
   // What `openssl asn1parse` shows of a recipient info for the recipient,
   // as testsupport::Skeleton gives it down to depth 6, hex dumps cut off.
   static std::vector<std::string> RecipientInfoOutline();
