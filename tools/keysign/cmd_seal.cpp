@@ -84,16 +84,22 @@ const char* BitmapFailure(int result) {
   }
 }
 
+// The stored container of the options' source; 0, or the exit code after
+// the message.
+int ReadSeal(const Command& self, const Options& o, Bytes& seal, std::string& from) {
+  std::string why;
+  int code = 0;
+  if (ReadSealSource(o, seal, from, why, code)) return 0;
+  if (code == 2) return UsageError(self, why);
+  std::fprintf(stderr, "keysign seal: %s\n", why.c_str());
+  return 1;
+}
+
 int Show(const Command& self, const Options& o) {
   if (o.positional.size() != 1) return UsageError(self, "show takes no TEXT");
   Bytes seal;
-  std::string from, why;
-  int code = 0;
-  if (!ReadSealSource(o, seal, from, why, code)) {
-    if (code == 2) return UsageError(self, why);
-    std::fprintf(stderr, "keysign seal: %s\n", why.c_str());
-    return 1;
-  }
+  std::string from;
+  if (const int code = ReadSeal(self, o, seal, from); code != 0) return code;
   std::printf("seal: %zu bytes from %s\n", seal.size(), from.c_str());
   int result = 0;
   const Bytes bmp = SealBmpFile(seal, result);
@@ -133,13 +139,8 @@ int ExportBmp(const Command& self, const Options& o) {
   }
   if (name) return UsageError(self, "--name goes without --out");
   Bytes seal;
-  std::string from, why;
-  int code = 0;
-  if (!ReadSealSource(o, seal, from, why, code)) {
-    if (code == 2) return UsageError(self, why);
-    std::fprintf(stderr, "keysign seal: %s\n", why.c_str());
-    return 1;
-  }
+  std::string from;
+  if (const int code = ReadSeal(self, o, seal, from); code != 0) return code;
   int result = 0;
   const Bytes bmp = SealBmpFile(seal, result);
   if (result != 0) {

@@ -45,11 +45,14 @@ const std::vector<Command>& Commands() {
        "sm2 verify --cert FILE (--text T | --in FILE) (--sig B64 | --sig-file FILE) [--der]\n"
        "sm2 p7 sign --dn DN [--pin-file F] (--text T | --in FILE) [--detached] [--out FILE]\n"
        "sm2 p7 verify (--msg B64 | --msg-file FILE) [--detached (--text T | --in FILE)]\n"
-       "sm2 envelope --to CERTFILE (--text T | --in FILE --out FILE)\n"
-       "sm2 open [--pin-file F] (--text B64 | --in FILE --out FILE)",
+       "sm2 envelope [--form gm|text|signed] [--dn SIGNER_DN] [--pin-file F] --to CERTFILE\n"
+       "             (--text T | --in FILE --out FILE)\n"
+       "sm2 open [--form gm|text|signed] [--dn DN] [--pin-file F] (--text B64 | --in FILE --out FILE)",
        "SM2 signatures and SM3 digests on a key; raw signatures checked on the key, DER ones (--der)\n"
-       "in software; GM/T 0010 signed-data messages; GM/T 0010 envelopes made on the first key found\n"
-       "and opened on the recipient's key",
+       "in software; GM/T 0010 signed-data messages; envelopes made on the first key found and opened on\n"
+       "the recipient's key: GM/T 0010 enveloped data (gm), the \"&\" text envelope (text, opened on the\n"
+       "certificate of --dn) and GM/T 0010 signed-and-enveloped data (signed, signed on the key of --dn,\n"
+       "its content printed only when the signature verifies)",
        RunSm2},
       {"raw",
        "raw des enc|dec --key B64 --data B64\n"
