@@ -7,7 +7,9 @@ namespace {
 
 constexpr char kLibrary[] = "QOVA_GMSEAL_DLL.dll";
 
-std::string PicdataOf(const CString& reply) {
+}  // namespace
+
+std::string PicdataOfReply(const CString& reply) {
   try {
     const Json root = Json::Parse(reply.GetString());
     for (const auto& [key, value] : root.GetObject()) {
@@ -19,8 +21,6 @@ std::string PicdataOf(const CString& reply) {
   return {};
 }
 
-}  // namespace
-
 std::optional<std::string> SealPictureFromLibrary(const std::string& certSN) {
   CString reply;
   {
@@ -28,5 +28,5 @@ std::optional<std::string> SealPictureFromLibrary(const std::string& certSN) {
     const auto read = platform::GetProc<ReadSealPicBase64FromKeyByCertSNFn>(library.get(), "ReadSealPicBase64FromKeyByCertSN");
     if (!read || read(certSN.c_str(), &reply) != 0) return std::nullopt;
   }
-  return PicdataOf(reply);
+  return PicdataOfReply(reply);
 }

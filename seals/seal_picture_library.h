@@ -16,3 +16,7 @@ using ReadSealPicBase64FromKeyByCertSNFn = int (*)(const char* certSN, CString* 
 // the text of "picdata" with its escapes as written, "" when the reply is
 // not an object with that string member.
 std::optional<std::string> SealPictureFromLibrary(const std::string& certSN);
+
+// The text of "picdata" of a reply, escapes as written; "" when the reply is
+// not an object with that string member.
+std::string PicdataOfReply(const CString& reply);

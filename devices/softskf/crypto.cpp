@@ -265,25 +265,29 @@ bool Sm2Encrypt(EVP_PKEY* key, const uint8_t* data, size_t length, ECCCIPHERBLOB
   }
   Bytes der(n);
   if (EVP_PKEY_encrypt(ctx.get(), der.data(), &n, data, length) <= 0) return false;
-  DerReader outer{der.data(), der.data() + n};
+  der.resize(n);
+  return CipherBlobOfDer(der, length, out) && out->CipherLen == length;
+}
+
+bool CipherBlobOfDer(const Bytes& der, size_t room, ECCCIPHERBLOB* out) {
+  DerReader outer{der.data(), der.data() + der.size()};
   const uint8_t *body, *x, *y, *hash, *cipher;
   size_t bodyLen, xLen, yLen, hashLen, cipherLen;
   if (!outer.Next(0x30, body, bodyLen)) return false;
   DerReader in{body, body + bodyLen};
   if (!in.Next(0x02, x, xLen) || !in.Next(0x02, y, yLen) || !in.Next(0x04, hash, hashLen) ||
-      !in.Next(0x04, cipher, cipherLen) || hashLen != 32 || cipherLen != length) {
+      !in.Next(0x04, cipher, cipherLen) || hashLen != 32 || cipherLen > room) {
     return false;
   }
   std::memset(out, 0, SKF_ECC_CIPHER_OFFSET);
   if (!IntegerTo32(x, xLen, out->XCoordinate + 32) || !IntegerTo32(y, yLen, out->YCoordinate + 32)) return false;
   std::memcpy(out->HASH, hash, 32);
-  out->CipherLen = static_cast<ULONG>(length);
-  std::memcpy(out->Cipher, cipher, length);
+  out->CipherLen = static_cast<ULONG>(cipherLen);
+  std::memcpy(out->Cipher, cipher, cipherLen);
   return true;
 }
 
-std::optional<Secret> Sm2Decrypt(EVP_PKEY* key, const ECCCIPHERBLOB* blob, size_t cipherLen) {
-  if (!HighHalfZero(blob->XCoordinate) || !HighHalfZero(blob->YCoordinate) || cipherLen == 0) return std::nullopt;
+Bytes CipherDerOfBlob(const ECCCIPHERBLOB* blob, size_t cipherLen) {
   Bytes body;
   PutUnsigned(body, blob->XCoordinate + 32, 32);
   PutUnsigned(body, blob->YCoordinate + 32, 32);
@@ -291,6 +295,12 @@ std::optional<Secret> Sm2Decrypt(EVP_PKEY* key, const ECCCIPHERBLOB* blob, size_
   PutTlv(body, 0x04, blob->Cipher, cipherLen);
   Bytes der;
   PutTlv(der, 0x30, body.data(), body.size());
+  return der;
+}
+
+std::optional<Secret> Sm2Decrypt(EVP_PKEY* key, const ECCCIPHERBLOB* blob, size_t cipherLen) {
+  if (!HighHalfZero(blob->XCoordinate) || !HighHalfZero(blob->YCoordinate) || cipherLen == 0) return std::nullopt;
+  const Bytes der = CipherDerOfBlob(blob, cipherLen);
   PkeyCtxPtr ctx = CtxFor(key);
   size_t n = 0;
   if (!ctx || EVP_PKEY_decrypt_init(ctx.get()) <= 0 ||

@@ -62,6 +62,13 @@ bool Sm2Encrypt(EVP_PKEY* key, const uint8_t* data, size_t length, ECCCIPHERBLOB
 // Decrypts a cipher blob whose cipher holds cipherLen bytes.
 std::optional<Secret> Sm2Decrypt(EVP_PKEY* key, const ECCCIPHERBLOB* blob, size_t cipherLen);
 
+// The DER SEQUENCE { INTEGER x, INTEGER y, OCTET STRING hash, OCTET STRING
+// cipher } into a blob with room for that many cipher bytes (CipherLen set);
+// false unless the hash has 32 bytes, x and y 32 at most and the cipher fits.
+bool CipherBlobOfDer(const Bytes& der, size_t room, ECCCIPHERBLOB* out);
+// A blob's x, y, hash and first cipherLen cipher bytes as minimal DER.
+Bytes CipherDerOfBlob(const ECCCIPHERBLOB* blob, size_t cipherLen);
+
 // Z = SM3(ENTL || ID || a || b || xG || yG || xA || yA) of GM/T 0003.
 Bytes Sm2Z(const Bytes& xy, const uint8_t* id, size_t idLength);
 
