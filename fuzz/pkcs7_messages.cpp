@@ -60,15 +60,16 @@ void SignAgain(const Bytes& content) {
 }
 
 std::optional<Bytes> Open(const Bytes& message) {
-  const platform::RecipientKeyFinder anyRecipient = [](X509_NAME*, ASN1_INTEGER*) { return FuzzRsaKey(); };
-  auto bound = platform::OpenEnvelopedData(message, anyRecipient, {});
-  if (!bound) return std::nullopt;
-  if (*bound > message.size() + 8) std::abort();
-  Bytes content(*bound);
-  auto n = platform::OpenEnvelopedData(message, anyRecipient, content);
-  if (!n) return std::nullopt;  // the key unwrapped, the content did not decrypt
-  if (*n > *bound) std::abort();
-  content.resize(*n);
+  const platform::RecipientKeyFinder anyRecipient = [](const platform::RecipientMatch&) { return FuzzRsaKey(); };
+  Bytes content;
+  auto opened = platform::OpenEnvelopedData(message, anyRecipient, [&](size_t bound) {
+    if (bound > message.size() + 8) std::abort();
+    content.resize(bound);
+    return std::span<uint8_t>(content);
+  });
+  if (!opened || !opened->size) return std::nullopt;
+  if (*opened->size > opened->bound) std::abort();
+  content.resize(*opened->size);
   return content;
 }
 
