@@ -39,8 +39,6 @@ std::string FromTerminal(const std::string& text);
 
 // Prints a usage error for a command and returns the exit code 2.
 int UsageError(const Command& command, const std::string& why);
-// Prints a command's synopsis and summary on stdout (its --help); returns 0.
-int CommandHelp(const Command& command);
 
 // Prints the library's last error (code and message) to stderr; returns 1.
 int ReportLastError(const std::string& what);

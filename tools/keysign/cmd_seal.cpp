@@ -161,11 +161,10 @@ int RunSeal(const Args& args) {
   const Command& self = CommandNamed("seal");
   Options o;
   std::string why;
-  if (!o.Parse(args, {"--out", "--dll", "--dev", "--app", "--bmp", "--cert", "--in", "--name"},
-               {"--black", "--help", "--present"}, why)) {
+  if (!o.Parse(args, {"--out", "--dll", "--dev", "--app", "--bmp", "--cert", "--in", "--name"}, {"--black", "--present"},
+               why)) {
     return UsageError(self, why);
   }
-  if (o.Has("--help")) return CommandHelp(self);
   const std::string action = o.positional.empty() ? "" : o.positional[0];
   if (action == "draw") return Draw(self, o);
   if (action == "write") return Write(self, o);

@@ -38,13 +38,6 @@ int UsageError(const Command& command, const std::string& why) {
   return 2;
 }
 
-int CommandHelp(const Command& command) {
-  std::printf("usage:\n");
-  PrintUsage(stdout, command.usage);
-  PrintLines(stdout, command.summary, "  ", "  ");
-  return 0;
-}
-
 int ReportLastError(const std::string& what) {
   CString message;
   GetErrorMessage(message);
