@@ -60,7 +60,7 @@ void SignAgain(const Bytes& content) {
 }
 
 std::optional<Bytes> Open(const Bytes& message) {
-  const platform::RecipientKeyFinder anyRecipient = [](X509_NAME*, ASN1_INTEGER*) { return FuzzRsaKey(); };
+  const platform::RecipientKeyFinder anyRecipient = [](const platform::RecipientMatch&) { return FuzzRsaKey(); };
   auto bound = platform::OpenEnvelopedData(message, anyRecipient, {});
   if (!bound) return std::nullopt;
   if (*bound > message.size() + 8) std::abort();
