@@ -196,6 +196,26 @@ TEST_F(SealKeys, SkfReaderCodes) {
     EXPECT_EQ(LoadSealFromKeyByDevName(c.device, nullptr, &len, 0), -1);
     EXPECT_EQ(len, 5);
   }
+  // Each failing step of the SKF reader, every handle released after it.
+  NewDevice("KeySeal");
+  PutSkfSeal("KeySeal", Pattern(50, 1));
+  const std::pair<const char*, int> faults[] = {
+      {"SKF_ConnectDev:1", kSealDeviceFailed},     {"SKF_EnumApplication:1", kSealDeviceFailed},
+      {"SKF_EnumApplication:2", kSealDeviceFailed}, {"SKF_OpenApplication:1", kSealDeviceFailed},
+      {"SKF_GetFileInfo:1", kSealFileFailed},       {"SKF_ReadFile:1", kSealFileFailed},
+  };
+  for (const auto& [fault, code] : faults) {
+    SCOPED_TRACE(fault);
+    testsupport::ScopedEnv failing("SOFTSKF_FAULT", fault);
+    SealFileData data;
+    EXPECT_EQ(ReadSealFileSkf("KeySeal", data), code);
+    EXPECT_FALSE(data);
+    EXPECT_EQ(token_.extra.SoftSKF_OpenHandleCount(), 0u);
+  }
+  SealFileData data;
+  EXPECT_EQ(ReadSealFileSkf("KeySeal", data), 0);
+  EXPECT_EQ(data, Pattern(50, 1));
+
   int len = 0;
   EXPECT_EQ(LoadSealFromKeyByDevName(nullptr, nullptr, &len, 0), -1);
   EXPECT_EQ(LoadSealFromKeyByDevName("", nullptr, &len, 0), -1);
