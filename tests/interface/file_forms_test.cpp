@@ -31,7 +31,7 @@ constexpr int kOpenFileCode = -10101025;
 // a folder of files.
 struct Env {
   CertRecord rsa{}, sm2{};
-  std::string rsaCert, sm2Cert;
+  std::string rsaCert, sm2Cert, sm2EncCert;
   std::string dir, data;
   std::string File(const std::string& name) const { return dir + "/" + name; }
 };
@@ -98,6 +98,14 @@ const Form kWriters[] = {
     {"GMSM2SignEx", DataFile, SessionForm<GMSM2SignEx>},
     {"SM2AttachSignEx", DataFile, SignerForm<SM2AttachSignEx, &Env::sm2>},
     {"SM2DetachSignEx", DataFile, SignerForm<SM2DetachSignEx, &Env::sm2>},
+    // The "&" envelopes on the signing session's device and container.
+    {"SM2EncryptEnvelopEx", DataFile,
+     [](Env& e, const std::string& in, const std::string& out) {
+       CString s;
+       SM2EncryptEnvelopEx(in.c_str(), e.sm2EncCert.c_str(), out.c_str(), s);
+       return Outcome();
+     }},
+    {"SM2DecryptEnvelopEx", [](Env& e) { return OutputOf(e, "SM2EncryptEnvelopEx"); }, OpenerForm<SM2DecryptEnvelopEx>},
 };
 
 const Form& Writer(const std::string& name) {
@@ -184,6 +192,7 @@ class FormsTest : public SharedDemoToken<::testing::TestWithParam<Param>> {
     env_.sm2 = token_->SigningRecord();
     env_.rsaCert = token_->rsaCertB64;
     env_.sm2Cert = token_->signCertB64;
+    env_.sm2EncCert = token_->encCertB64;
     env_.dir = dir_.path();
     env_.data = dir_.File("data.txt");
     WriteFile(env_.data, kData);

@@ -221,6 +221,21 @@ TEST_F(TextEnvelope, WithoutASessionNothingIsCalled) {
   EXPECT_FALSE(std::filesystem::exists(dir_.File("out")));
 }
 
+// A key library that lacks the cipher functions: no call through a stub,
+// the library's code instead.
+TEST(ContentKeySession, ALibraryWithoutTheCipherFunctionsIsRefused) {
+  SkfSession session;
+  ASSERT_EQ(session.library.Load("TestSkfOneKey.dll"), SkfLoad::kOk);
+  EXPECT_EQ(SealingSessionCode(session), err::kOpenContainer) << "no device yet";
+  session.device = SkfDevice(session.fn(), reinterpret_cast<DEVHANDLE>(1));
+  session.container = SkfContainer(session.fn(), reinterpret_cast<HCONTAINER>(1));
+  EXPECT_EQ(SealingSessionCode(session), err::kInitGmLibrary);
+  PrvKeyDecrypt_Fn decrypt = nullptr;
+  EXPECT_EQ(OpeningSessionCode(session, decrypt), err::kInitGmLibrary);
+  // The stand-in handles are no library's: let them go uncalled.
+  session.Abandon();
+}
+
 struct Fault {
   const char* name;
   const char* fault;  // SOFTSKF_FAULT
