@@ -2,7 +2,9 @@
 // KEYSIGN_BENCH_ENVELOPE_MB says otherwise) and its opening, beside
 // `openssl cms -encrypt -des3 -binary` of the same file.  Each operation
 // runs in a child process of its own, so its peak resident memory is its
-// own.
+// own.  Then the signed chunked envelope beside the unsigned one, sealing
+// and opening in paired rounds (64 MiB unless KEYSIGN_BENCH_SIGNED_MB says
+// otherwise); every opened file must equal the input byte for byte.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -15,11 +17,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "bench/peer_compare.h"
 #include "frame/export_args.h"
 #include "keysign.h"
 #include "platform/cryptoapi/store_import.h"
@@ -136,5 +142,75 @@ void BM_ChunkedEnvelope1GiB(benchmark::State& state) {
   state.counters["openssl/ours"] = peer.seconds / seal.seconds;
 }
 BENCHMARK(BM_ChunkedEnvelope1GiB)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+size_t SignedBenchBytes() {
+  const char* mb = std::getenv("KEYSIGN_BENCH_SIGNED_MB");
+  return static_cast<size_t>(mb ? std::atol(mb) : 64) << 20;
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The signer and recipient are the one store certificate with its key.
+struct SignedSetup {
+  Setup files{SignedBenchBytes()};
+  CertRecord rec{};
+  SignedSetup() { std::memcpy(rec.strCertBase64, files.CertB64().c_str(), files.CertB64().size() + 1); }
+
+  bool SealSigned() {
+    CString out;
+    CreateSignedEnvelopEx("", files.Input().c_str(), files.CertB64().c_str(), files.Path("signed").c_str(), &rec, out);
+    return GetErrorCode() == 0;
+  }
+  bool SealUnsigned() {
+    CString out;
+    EncryptEnvelopEx(files.Input().c_str(), files.CertB64().c_str(), files.Path("unsigned").c_str(), out);
+    return GetErrorCode() == 0;
+  }
+  bool OpenSigned() {
+    return VerifySignedEnvelopEx(files.Path("signed").c_str(), files.Path("signed.plain").c_str()) == 0;
+  }
+  bool OpenUnsigned() {
+    return DecryptEnvelopEx(files.Path("unsigned").c_str(), files.Path("unsigned.plain").c_str()) == 0;
+  }
+  // Both envelopes open to the input.
+  bool Opened() {
+    const std::string input = FileText(files.Input());
+    return input.size() == SignedBenchBytes() && FileText(files.Path("signed.plain")) == input &&
+           FileText(files.Path("unsigned.plain")) == input;
+  }
+};
+
+// peer/ours here is unsigned time / signed time: 0.95 and above is within 5 %.
+template <typename Signed, typename Unsigned>
+void CompareSignedWithUnsigned(benchmark::State& state, SignedSetup& setup, Signed&& withSignature,
+                               Unsigned&& without) {
+  bool ok = true;
+  bench::CompareBatches(
+      state, static_cast<int64_t>(SignedBenchBytes()),
+      [&](int n) { return bench::TimeCalls([&] { ok &= withSignature(); }, n); },
+      [&](int n) { return bench::TimeCalls([&] { ok &= without(); }, n); });
+  bench::Check(state, ok, "an operation failed") &&
+      bench::Check(state, (setup.OpenSigned() && setup.OpenUnsigned() && setup.Opened()),
+                   "an opened envelope differs from the input");
+}
+
+void BM_SignedChunkedEnvelopeSeal(benchmark::State& state) {
+  SignedSetup setup;
+  CompareSignedWithUnsigned(state, setup, [&] { return setup.SealSigned(); }, [&] { return setup.SealUnsigned(); });
+}
+
+void BM_SignedChunkedEnvelopeOpen(benchmark::State& state) {
+  SignedSetup setup;
+  if (!setup.SealSigned() || !setup.SealUnsigned()) {
+    state.SkipWithError("sealing failed");
+    return;
+  }
+  CompareSignedWithUnsigned(state, setup, [&] { return setup.OpenSigned(); }, [&] { return setup.OpenUnsigned(); });
+}
+BENCHMARK(BM_SignedChunkedEnvelopeSeal)->Iterations(6)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_SignedChunkedEnvelopeOpen)->Iterations(6)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

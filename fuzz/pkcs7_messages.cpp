@@ -61,14 +61,15 @@ void SignAgain(const Bytes& content) {
 
 std::optional<Bytes> Open(const Bytes& message) {
   const platform::RecipientKeyFinder anyRecipient = [](const platform::RecipientMatch&) { return FuzzRsaKey(); };
-  auto bound = platform::OpenEnvelopedData(message, anyRecipient, {});
-  if (!bound) return std::nullopt;
-  if (*bound > message.size() + 8) std::abort();
-  Bytes content(*bound);
-  auto n = platform::OpenEnvelopedData(message, anyRecipient, content);
-  if (!n) return std::nullopt;  // the key unwrapped, the content did not decrypt
-  if (*n > *bound) std::abort();
-  content.resize(*n);
+  Bytes content;
+  auto opened = platform::OpenEnvelopedData(message, anyRecipient, [&](size_t bound) {
+    if (bound > message.size() + 8) std::abort();
+    content.resize(bound);
+    return std::span<uint8_t>(content);
+  });
+  if (!opened || !opened->size) return std::nullopt;
+  if (*opened->size > opened->bound) std::abort();
+  content.resize(*opened->size);
   return content;
 }
 

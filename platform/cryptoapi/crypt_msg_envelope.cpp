@@ -31,15 +31,14 @@ BOOL CryptDecryptMessage(CRYPT_DECRYPT_MESSAGE_PARA* pDecryptPara, const BYTE* p
   if (ppXchgCert) *ppXchgCert = nullptr;
   if (!pbEncryptedBlob || !pcbDecrypted) return FALSE;
   const DWORD room = *pcbDecrypted;
-  const std::span<const uint8_t> message(pbEncryptedBlob, cbEncryptedBlob);
-  auto bound = platform::OpenWithPara(pDecryptPara, message, {});
-  if (!bound || !platform::DeliverSize(*bound, pcbDecrypted)) return FALSE;
+  // Decrypted straight into the caller's buffer when it holds the bound.
+  auto opened = platform::OpenWithPara(pDecryptPara, {pbEncryptedBlob, cbEncryptedBlob}, [&](size_t) {
+    return std::span<uint8_t>(pbDecrypted, pbDecrypted ? room : 0);
+  });
+  if (!opened || !platform::DeliverSize(opened->bound, pcbDecrypted)) return FALSE;
   if (!pbDecrypted) return TRUE;
-  if (room < *bound) return FALSE;
-  // Decrypted straight into the caller's buffer.
-  auto n = platform::OpenWithPara(pDecryptPara, message, {pbDecrypted, room});
-  if (!n) return FALSE;
-  *pcbDecrypted = static_cast<DWORD>(*n);
+  if (!opened->size) return FALSE;  // the buffer is smaller than the bound
+  *pcbDecrypted = static_cast<DWORD>(*opened->size);
   return TRUE;
 }
 
@@ -51,7 +50,14 @@ BOOL CryptSignAndEncryptMessage(CRYPT_SIGN_MESSAGE_PARA* pSignPara, CRYPT_ENCRYP
   if (!target || !pcbSignedAndEncryptedBlob || (!pbToBeSignedAndEncrypted && cbToBeSignedAndEncrypted != 0)) {
     return FALSE;
   }
-  auto signedDer = platform::SignWithPara(pSignPara, {pbToBeSignedAndEncrypted, cbToBeSignedAndEncrypted}, false);
+  const std::span<const uint8_t> content(pbToBeSignedAndEncrypted, cbToBeSignedAndEncrypted);
+  if (!pbSignedAndEncryptedBlob) {
+    auto signedSize = platform::SignedSizeWithPara(pSignPara, content, false);
+    auto size = signedSize ? platform::EnvelopedDataSize(target->recipient.get(), target->cipherOid, *signedSize)
+                           : std::nullopt;
+    return size ? platform::DeliverSize(*size, pcbSignedAndEncryptedBlob) : FALSE;
+  }
+  auto signedDer = platform::SignWithPara(pSignPara, content, false);
   if (!signedDer) return FALSE;
   return Envelope(*target, *signedDer, pbSignedAndEncryptedBlob, pcbSignedAndEncryptedBlob);
 }
@@ -64,13 +70,14 @@ BOOL CryptDecryptAndVerifyMessageSignature(CRYPT_DECRYPT_MESSAGE_PARA* pDecryptP
   if (ppXchgCert) *ppXchgCert = nullptr;
   if (ppSignerCert) *ppSignerCert = nullptr;
   if (!pbEncryptedBlob || !pcbDecrypted) return FALSE;
-  const std::span<const uint8_t> message(pbEncryptedBlob, cbEncryptedBlob);
-  auto bound = platform::OpenWithPara(pDecryptPara, message, {});
-  if (!bound) return FALSE;
-  if (!pbDecrypted) return platform::DeliverSize(*bound, pcbDecrypted);
-  Bytes inner(*bound);
-  auto n = platform::OpenWithPara(pDecryptPara, message, inner);
-  if (!n) return FALSE;
-  return CryptVerifyMessageSignature(pVerifyPara, dwSignerIndex, inner.data(), static_cast<DWORD>(*n), pbDecrypted,
-                                     pcbDecrypted, ppSignerCert);
+  Bytes inner;
+  auto opened = platform::OpenWithPara(pDecryptPara, {pbEncryptedBlob, cbEncryptedBlob}, [&](size_t bound) {
+    if (pbDecrypted) inner.resize(bound);
+    return std::span<uint8_t>(inner);
+  });
+  if (!opened) return FALSE;
+  if (!pbDecrypted) return platform::DeliverSize(opened->bound, pcbDecrypted);
+  if (!opened->size) return FALSE;
+  return CryptVerifyMessageSignature(pVerifyPara, dwSignerIndex, inner.data(), static_cast<DWORD>(*opened->size),
+                                     pbDecrypted, pcbDecrypted, ppSignerCert);
 }

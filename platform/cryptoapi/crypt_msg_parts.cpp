@@ -55,25 +55,54 @@ BOOL DeliverSize(size_t size, DWORD* pcbOut) {
   return TRUE;
 }
 
-std::optional<Bytes> SignWithPara(const CRYPT_SIGN_MESSAGE_PARA* para, std::span<const uint8_t> content,
-                                  bool detached) {
+namespace {
+
+// The signer, its key and the message's certificates of signing parameters,
+// as a request over content.
+struct ParaSigner {
+  PkeyPtr key;
+  X509Ptr cert;
+  std::vector<X509Ptr> owned;
+  std::vector<X509*> certs;
+  HashKind hash{};
+
+  SignRequest Request(std::span<const uint8_t> content, bool detached) const {
+    return {key.get(), cert.get(), certs, hash, content, detached};
+  }
+};
+
+std::optional<ParaSigner> SignerOfPara(const CRYPT_SIGN_MESSAGE_PARA* para) {
   if (!para || para->dwMsgEncodingType != kMsgEncoding || !para->pSigningCert || !para->HashAlgorithm.pszObjId ||
       para->cAuthAttr != 0 || para->cUnauthAttr != 0 || para->cMsgCrl != 0 || para->dwInnerContentType != 0 ||
       (para->cMsgCert != 0 && !para->rgpMsgCert)) {
     return std::nullopt;
   }
   auto hash = HashKindOfOid(para->HashAlgorithm.pszObjId);
-  X509Ptr signer = X509OfContext(para->pSigningCert);
-  PkeyPtr key = PrivateKeyOfCert(para->pSigningCert);
-  if (!hash || !signer || !key) return std::nullopt;
-  std::vector<X509Ptr> owned;
-  std::vector<X509*> certs;
+  ParaSigner signer{PrivateKeyOfCert(para->pSigningCert), X509OfContext(para->pSigningCert), {}, {}, {}};
+  if (!hash || !signer.cert || !signer.key) return std::nullopt;
+  signer.hash = *hash;
   for (DWORD i = 0; i < para->cMsgCert; ++i) {
-    owned.push_back(X509OfContext(para->rgpMsgCert[i]));
-    if (!owned.back()) return std::nullopt;
-    certs.push_back(owned.back().get());
+    signer.owned.push_back(X509OfContext(para->rgpMsgCert[i]));
+    if (!signer.owned.back()) return std::nullopt;
+    signer.certs.push_back(signer.owned.back().get());
   }
-  return BuildSignedData({key.get(), signer.get(), certs, *hash, content, detached});
+  return signer;
+}
+
+}  // namespace
+
+std::optional<Bytes> SignWithPara(const CRYPT_SIGN_MESSAGE_PARA* para, std::span<const uint8_t> content,
+                                  bool detached) {
+  auto signer = SignerOfPara(para);
+  if (!signer) return std::nullopt;
+  return BuildSignedData(signer->Request(content, detached));
+}
+
+std::optional<size_t> SignedSizeWithPara(const CRYPT_SIGN_MESSAGE_PARA* para, std::span<const uint8_t> content,
+                                         bool detached) {
+  auto signer = SignerOfPara(para);
+  if (!signer) return std::nullopt;
+  return SignedDataSize(signer->Request(content, detached));
 }
 
 std::optional<EnvelopeTarget> TargetOfPara(const CRYPT_ENCRYPT_MESSAGE_PARA* para, DWORD cRecipientCert,
@@ -89,14 +118,14 @@ std::optional<EnvelopeTarget> TargetOfPara(const CRYPT_ENCRYPT_MESSAGE_PARA* par
   return target;
 }
 
-std::optional<size_t> OpenWithPara(const CRYPT_DECRYPT_MESSAGE_PARA* para, std::span<const uint8_t> message,
-                                   std::span<uint8_t> out) {
+std::optional<OpenedEnvelope> OpenWithPara(const CRYPT_DECRYPT_MESSAGE_PARA* para, std::span<const uint8_t> message,
+                                           const ContentRoom& room) {
   if (!para || para->dwMsgAndCertEncodingType != kMsgEncoding || (para->cCertStore != 0 && !para->rghCertStore)) {
     return std::nullopt;
   }
   StoreRecipientKeys keys(para->cCertStore, para->rghCertStore);
   return OpenEnvelopedData(
-      message, [&](const RecipientMatch& isRecipient) { return keys.Find(isRecipient); }, out);
+      message, [&](const RecipientMatch& isRecipient) { return keys.Find(isRecipient); }, room);
 }
 
 }  // namespace platform

@@ -35,6 +35,9 @@ BOOL DeliverSize(size_t size, DWORD* pcbOut);
 // SignedData of the signing parameters over content.
 std::optional<Bytes> SignWithPara(const CRYPT_SIGN_MESSAGE_PARA* para, std::span<const uint8_t> content,
                                   bool detached);
+// Its exact size, found without signing.
+std::optional<size_t> SignedSizeWithPara(const CRYPT_SIGN_MESSAGE_PARA* para, std::span<const uint8_t> content,
+                                         bool detached);
 
 // The recipient certificate and content cipher of the encryption parameters.
 struct EnvelopeTarget {
@@ -46,7 +49,7 @@ std::optional<EnvelopeTarget> TargetOfPara(const CRYPT_ENCRYPT_MESSAGE_PARA* par
 
 // OpenEnvelopedData with a key found through the stores of the decryption
 // parameters.
-std::optional<size_t> OpenWithPara(const CRYPT_DECRYPT_MESSAGE_PARA* para, std::span<const uint8_t> message,
-                                   std::span<uint8_t> out);
+std::optional<OpenedEnvelope> OpenWithPara(const CRYPT_DECRYPT_MESSAGE_PARA* para, std::span<const uint8_t> message,
+                                           const ContentRoom& room);
 
 }  // namespace platform

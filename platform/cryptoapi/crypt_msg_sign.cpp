@@ -25,7 +25,12 @@ BOOL CryptSignMessage(CRYPT_SIGN_MESSAGE_PARA* pSignPara, BOOL fDetachedSignatur
   Bytes joined;
   auto content = platform::JoinPieces(cToBeSigned, rgpbToBeSigned, rgcbToBeSigned, joined);
   if (!content || !pcbSignedBlob) return FALSE;
-  auto der = platform::SignWithPara(pSignPara, *content, fDetachedSignature != FALSE);
+  const bool detached = fDetachedSignature != FALSE;
+  if (!pbSignedBlob) {
+    auto size = platform::SignedSizeWithPara(pSignPara, *content, detached);
+    return size ? platform::DeliverSize(*size, pcbSignedBlob) : FALSE;
+  }
+  auto der = platform::SignWithPara(pSignPara, *content, detached);
   return der ? platform::DeliverBlob(*der, pbSignedBlob, pcbSignedBlob) : FALSE;
 }
 

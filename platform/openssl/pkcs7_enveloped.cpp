@@ -161,8 +161,8 @@ std::optional<size_t> EnvelopedDataSize(X509* recipient, std::string_view cipher
   return static_cast<size_t>(len);
 }
 
-std::optional<size_t> OpenEnvelopedData(std::span<const uint8_t> message, const RecipientKeyFinder& findKey,
-                                        std::span<uint8_t> out) {
+std::optional<OpenedEnvelope> OpenEnvelopedData(std::span<const uint8_t> message, const RecipientKeyFinder& findKey,
+                                                const ContentRoom& room) {
   if (!CipherLibrary()) return std::nullopt;
   CmsPtr cms = ReadContentInfo(message, CipherLibrary());
   if (!cms || OBJ_obj2nid(CMS_get0_type(cms.get())) != NID_pkcs7_enveloped) return std::nullopt;
@@ -183,8 +183,12 @@ std::optional<size_t> OpenEnvelopedData(std::span<const uint8_t> message, const 
       return std::nullopt;
     }
     if (CMS_RecipientInfo_decrypt(cms.get(), ri) != 1) return std::nullopt;
-    if (!out.data()) return bound;
-    return out.size() >= bound ? DecryptContent(cms.get(), out) : std::nullopt;
+    OpenedEnvelope opened{bound, std::nullopt};
+    const std::span<uint8_t> out = room(bound);
+    if (out.size() < bound) return opened;
+    opened.size = DecryptContent(cms.get(), out);
+    if (!opened.size) return std::nullopt;
+    return opened;
   }
   return std::nullopt;
 }

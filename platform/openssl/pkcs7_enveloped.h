@@ -37,12 +37,21 @@ using RecipientMatch = std::function<bool(X509* cert)>;
 // none (the finder keeps ownership of the key).
 using RecipientKeyFinder = std::function<EVP_PKEY*(const RecipientMatch& isRecipient)>;
 
-// Opens the envelope with the key of the first recipient the finder knows
-// and decrypts straight into out, which must hold at least the bound; the
-// size of the content.  With no out the content key is only unwrapped, and
-// the result is the bound: an upper limit of the content size.  A message
-// followed by other bytes is refused.
-std::optional<size_t> OpenEnvelopedData(std::span<const uint8_t> message, const RecipientKeyFinder& findKey,
-                                        std::span<uint8_t> out);
+// Where to decrypt, given the bound (an upper limit of the content size);
+// fewer than bound bytes (none, for a size query) leave the content
+// encrypted.
+using ContentRoom = std::function<std::span<uint8_t>(size_t bound)>;
+
+struct OpenedEnvelope {
+  size_t bound = 0;
+  std::optional<size_t> size;  // of the content, when it was decrypted
+};
+
+// Opens the envelope with the key of the first recipient the finder knows:
+// the content key is unwrapped, then the content decrypted into the room
+// given for the bound, when it holds the bound.  nullopt when no key opens
+// it or a step fails.  A message followed by other bytes is refused.
+std::optional<OpenedEnvelope> OpenEnvelopedData(std::span<const uint8_t> message, const RecipientKeyFinder& findKey,
+                                                const ContentRoom& room);
 
 }  // namespace platform

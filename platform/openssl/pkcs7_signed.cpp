@@ -75,6 +75,32 @@ X509* NamedSigner(CMS_SignerInfo* si, STACK_OF(X509) * certs) {
   return nullptr;
 }
 
+// The SignedData of the request around a signature value.  With
+// placeholder, untouched zero pages of the content's length stand in for
+// its octets: enough for encoding lengths.
+Pkcs7Ptr Assemble(const SignRequest& request, const Bytes& sig, bool placeholder) {
+  Pkcs7Ptr p7(PKCS7_new());
+  if (!p7 || PKCS7_set_type(p7.get(), NID_pkcs7_signed) != 1 || PKCS7_content_new(p7.get(), NID_pkcs7_data) != 1) {
+    return nullptr;
+  }
+  for (X509* cert : request.messageCerts)
+    if (PKCS7_add_certificate(p7.get(), cert) != 1) return nullptr;
+  PKCS7_SIGNER_INFO* si = PKCS7_SIGNER_INFO_new();
+  if (!si) return nullptr;
+  if (!FillSignerInfo(si, request.cert, request.hash, sig) || PKCS7_add_signer(p7.get(), si) != 1) {
+    PKCS7_SIGNER_INFO_free(si);
+    return nullptr;
+  }
+  if (request.detached) return PKCS7_set_detached(p7.get(), 1) == 1 ? std::move(p7) : nullptr;
+  ASN1_OCTET_STRING* data = p7->d.sign->contents->d.data;
+  const int n = static_cast<int>(request.content.size());
+  if (!placeholder) return ASN1_OCTET_STRING_set(data, request.content.data(), n) == 1 ? std::move(p7) : nullptr;
+  auto* zeros = static_cast<uint8_t*>(OPENSSL_zalloc(request.content.size() + 1));
+  if (!zeros) return nullptr;
+  ASN1_STRING_set0(data, zeros, n);
+  return p7;
+}
+
 }  // namespace
 
 std::optional<Bytes> BuildSignedData(const SignRequest& request) {
@@ -83,26 +109,18 @@ std::optional<Bytes> BuildSignedData(const SignRequest& request) {
   if (!digest) return std::nullopt;
   auto sig = RsaPkcs1Sign(request.key, request.hash, *digest);
   if (!sig) return std::nullopt;
-
-  Pkcs7Ptr p7(PKCS7_new());
-  if (!p7 || PKCS7_set_type(p7.get(), NID_pkcs7_signed) != 1 || PKCS7_content_new(p7.get(), NID_pkcs7_data) != 1) {
-    return std::nullopt;
-  }
-  for (X509* cert : request.messageCerts)
-    if (PKCS7_add_certificate(p7.get(), cert) != 1) return std::nullopt;
-  PKCS7_SIGNER_INFO* si = PKCS7_SIGNER_INFO_new();
-  if (!si) return std::nullopt;
-  if (!FillSignerInfo(si, request.cert, request.hash, *sig) || PKCS7_add_signer(p7.get(), si) != 1) {
-    PKCS7_SIGNER_INFO_free(si);
-    return std::nullopt;
-  }
-  if (request.detached) {
-    if (PKCS7_set_detached(p7.get(), 1) != 1) return std::nullopt;
-  } else if (ASN1_OCTET_STRING_set(p7->d.sign->contents->d.data, request.content.data(),
-                                   static_cast<int>(request.content.size())) != 1) {
-    return std::nullopt;
-  }
+  Pkcs7Ptr p7 = Assemble(request, *sig, false);
+  if (!p7) return std::nullopt;
   return Pkcs7Der(p7.get());
+}
+
+std::optional<size_t> SignedDataSize(const SignRequest& request) {
+  if (request.content.size() > kMaxMessageSize || !IsRsaKey(request.key)) return std::nullopt;
+  // A PKCS #1 v1.5 signature is as long as the modulus.
+  Pkcs7Ptr p7 = Assemble(request, Bytes(static_cast<size_t>(EVP_PKEY_get_size(request.key))), true);
+  const int len = p7 ? i2d_PKCS7(p7.get(), nullptr) : 0;
+  if (len <= 0) return std::nullopt;
+  return static_cast<size_t>(len);
 }
 
 std::optional<VerifiedSignedData> VerifySignedData(std::span<const uint8_t> message, DWORD signerIndex,

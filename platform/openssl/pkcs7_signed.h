@@ -32,6 +32,10 @@ struct SignRequest {
 // DER of the ContentInfo; nullopt when signing or encoding fails.
 std::optional<Bytes> BuildSignedData(const SignRequest& request);
 
+// The exact size of what BuildSignedData makes of the request, found
+// without digesting or signing (only the content's length is used).
+std::optional<size_t> SignedDataSize(const SignRequest& request);
+
 struct VerifiedSignedData {
   Bytes content;     // the message's content, or empty for a detached check
   Bytes signerCert;  // DER of the signer's certificate

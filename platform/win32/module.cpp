@@ -1,5 +1,6 @@
 #include "platform/win32/module.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,11 +22,31 @@ std::optional<std::string> RealPath(const std::string& path) {
   return std::string(real.get());
 }
 
-bool EndsWithDll(const std::string& name) {
-  if (name.size() < 4) return false;
-  std::string tail = name.substr(name.size() - 4);
-  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return tail == ".dll";
+// The text with its ASCII letters in lower case (the Windows loader
+// ignores their case).
+std::string AsciiLower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+bool EndsWithDll(const std::string& name) { return name.size() >= 4 && AsciiLower(name.substr(name.size() - 4)) == ".dll"; }
+
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
+// The entry of dir whose name is name but for the case of its letters; the
+// first in byte order when several are.
+std::optional<std::string> EntryIgnoringCase(const std::string& dir, const std::string& name) {
+  std::unique_ptr<DIR, DirCloser> folder(opendir(dir.c_str()));
+  if (!folder) return std::nullopt;
+  const std::string wanted = AsciiLower(name);
+  std::optional<std::string> found;
+  while (const dirent* entry = readdir(folder.get())) {
+    if (AsciiLower(entry->d_name) == wanted && (!found || *found > entry->d_name)) found = entry->d_name;
+  }
+  return found;
 }
 
 }  // namespace
@@ -75,7 +96,10 @@ std::optional<std::string> ResolveDeviceLibrary(const char* fileName) {
     return std::nullopt;
   }
   if (EndsWithDll(name)) name = name.substr(0, name.size() - 4) + ".so";
-  return DeviceLibraryDir() + "/" + name;
+  const std::string dir = DeviceLibraryDir();
+  struct stat st {};
+  if (lstat((dir + "/" + name).c_str(), &st) != 0) name = EntryIgnoringCase(dir, name).value_or(name);
+  return dir + "/" + name;
 }
 
 }  // namespace platform

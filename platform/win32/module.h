@@ -3,7 +3,9 @@
 // A name is resolved only inside the device-library directory
 // (KEYSIGN_DEVICE_DIR; by default the folder "keysign-devices" beside the
 // module that holds keysign).  Names with a path separator or ".." are
-// refused, and a trailing ".dll" maps to ".so".  A library is loaded only
+// refused, and a trailing ".dll" maps to ".so".  As on Windows, the case of
+// letters does not matter: without a file of the exact name, a name that
+// differs only in case is taken.  A library is loaded only
 // when its real path lies in that directory, so a symbolic link there that
 // leads elsewhere is refused.
 #pragma once

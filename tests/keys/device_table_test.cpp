@@ -257,9 +257,13 @@ TEST_F(PresenceOverSoftToken, NoKeyPluggedInLeavesTheFunctionName) {
 TEST_F(DeviceTable, KeysignDevicesAddWritesRowsTheLibraryLoads) {
   const std::string cli = KEYSIGN_CLI;
   ASSERT_EQ(testsupport::Run(cli + " devices add --csp 'Soft CSP' --dll softskf.dll --devname-type SOFT").exitCode, 0);
-  ASSERT_EQ(testsupport::Run(cli + " devices add --csp 'Q \"2\"' --dll two.dll --devname 'd\\x' --decrypt-fn Dec2")
-                .exitCode,
+  ASSERT_EQ(testsupport::Run(cli + " devices add --csp 'Q 2' --dll two.dll --devname 'd/x' --decrypt-fn Dec2").exitCode,
             0);
+  // A name that JSON escapes would be kept with its escapes and never match: refused, the table unchanged.
+  const std::string before = testsupport::ReadFile(home_.File("devices.json"));
+  EXPECT_EQ(testsupport::Run(cli + " devices add --csp 'Q \"2\"' --dll two.dll 2>/dev/null").exitCode, 2);
+  EXPECT_EQ(testsupport::Run(cli + " devices add --csp Q --dll two.dll --devname 'd\\x' 2>/dev/null").exitCode, 2);
+  EXPECT_EQ(testsupport::ReadFile(home_.File("devices.json")), before);
   EXPECT_NE(testsupport::Run(cli + " devices add --csp X --dll ../evil.so 2>/dev/null").exitCode, 0);
   EXPECT_NE(testsupport::Run(cli + " devices add --csp " + std::string(256, 'x') + " --dll x.dll 2>/dev/null").exitCode,
             0);
@@ -269,12 +273,12 @@ TEST_F(DeviceTable, KeysignDevicesAddWritesRowsTheLibraryLoads) {
                                " t[\"CAlist\"][0][\"CAInfo\"][\"Devlist\"]))' " +
                                testsupport::ShellQuote(home_.File("devices.json")));
   ASSERT_EQ(peer.exitCode, 0);
-  EXPECT_EQ(peer.out, "Soft CSP,|Q \"2\",d\\x\n");
+  EXPECT_EQ(peer.out, "Soft CSP,|Q 2,d/x\n");
 
   ASSERT_EQ(LoadDeviceTable(), 2);
   EXPECT_STREQ(g_deviceTable[0].strPrvKeyDecryptFunctionName, "PrvKeyDecrypt");
   EXPECT_STREQ(g_deviceTable[0].strDevNameType, "SOFT");
-  EXPECT_STREQ(g_deviceTable[1].strCSPname, "Q \\\"2\\\"");  // escapes kept as written
+  EXPECT_STREQ(g_deviceTable[1].strCSPname, "Q 2");
   EXPECT_STREQ(g_deviceTable[1].strPrvKeyDecryptFunctionName, "Dec2");
   auto listed = testsupport::Run(cli + " devices list");
   ASSERT_EQ(listed.exitCode, 0);

@@ -23,7 +23,7 @@ class ModuleLoader : public ::testing::Test {
 };
 
 TEST_F(ModuleLoader, DllNamesLoadFromTheDeviceDirectory) {
-  for (const char* name : {"Probe.dll", "Probe.DLL", "Probe.so"}) {
+  for (const char* name : {"Probe.dll", "Probe.DLL", "Probe.so", "probe.dll", "PROBE.Dll", "pRoBe.SO"}) {
     SCOPED_TRACE(name);
     HMODULE module = LoadLibraryA(name);
     ASSERT_NE(module, nullptr);
@@ -38,7 +38,7 @@ TEST_F(ModuleLoader, DllNamesLoadFromTheDeviceDirectory) {
 TEST_F(ModuleLoader, PathsAndMissingNamesAreRefused) {
   const std::string absolute = std::string(KEYSIGN_TEST_MODULE_DIR) + "/Probe.so";
   for (const char* name : {"", "../modules/Probe.dll", "..", "sub/Probe.dll", "sub\\Probe.dll", absolute.c_str(),
-                           "C:Probe.dll", "Absent.dll", "libc.so.6"}) {
+                           "C:Probe.dll", "Absent.dll", "libc.so.6", "Probe.dl", "Probe .dll"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(LoadLibraryA(name), nullptr);
   }
@@ -88,6 +88,24 @@ TEST(ModuleFolder, LinksThatLeadOutOfTheDeviceFolderAreRefused) {
   void* outside = dlopen(probe.c_str(), RTLD_NOW | RTLD_NOLOAD);
   EXPECT_EQ(outside, nullptr) << "the library outside the folder was loaded";
   if (outside) dlclose(outside);
+}
+
+// Of names that differ only in case, the exact one wins, else the first in
+// byte order.
+TEST(ModuleFolder, CaseOfNamesIsIgnoredPreferringTheExactName) {
+  testsupport::TempDir dir;
+  const std::string probe = std::string(KEYSIGN_TEST_MODULE_DIR) + "/Probe.so";
+  for (const char* name : {"Twin.so", "TWIN.so", "twin.so"}) std::filesystem::copy_file(probe, dir.File(name));
+  testsupport::ScopedEnv env("KEYSIGN_DEVICE_DIR", dir.path().c_str());
+  const struct {
+    const char* name;
+    const char* file;
+  } cases[] = {{"twin.dll", "twin.so"}, {"TWIN.DLL", "TWIN.so"}, {"tWiN.dll", "TWIN.so"}, {"Twin.so", "Twin.so"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::ResolveDeviceLibrary(c.name).value(), dir.File(c.file)) << c.name;
+    platform::ModuleHandle module(LoadLibraryA(c.name));
+    EXPECT_TRUE(module) << c.name;
+  }
 }
 
 }  // namespace

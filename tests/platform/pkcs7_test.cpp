@@ -18,12 +18,13 @@ using testsupport::WriteFile;
 Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 std::optional<Bytes> Open(const Bytes& message, const platform::RecipientKeyFinder& finder) {
-  auto bound = platform::OpenEnvelopedData(message, finder, {});
-  if (!bound) return std::nullopt;
-  Bytes out(*bound);
-  auto n = platform::OpenEnvelopedData(message, finder, out);
-  if (!n) return std::nullopt;
-  out.resize(*n);
+  Bytes out;
+  auto opened = platform::OpenEnvelopedData(message, finder, [&](size_t bound) {
+    out.resize(bound);
+    return std::span<uint8_t>(out);
+  });
+  if (!opened || !opened->size) return std::nullopt;
+  out.resize(*opened->size);
   return out;
 }
 std::string ToString(const Bytes& b) { return std::string(b.begin(), b.end()); }
@@ -139,6 +140,30 @@ TEST_F(Pkcs7, OpensslSignaturesVerifyHereAndTamperingFails) {
   broken[broken.size() - 5] ^= 1;  // inside the signature value
   EXPECT_FALSE(platform::VerifySignedData(broken, 0, nullptr));
   EXPECT_FALSE(platform::VerifySignedData(ToBytes("not a message"), 0, nullptr));
+}
+
+// The size query's answer is the built message's length, across the
+// lengths where DER length fields grow, attached and detached, with and
+// without the certificate; a key that cannot sign has no size either.
+TEST_F(Pkcs7, SignedDataSizeIsTheBuiltSize) {
+  for (size_t len : {0, 1, 127, 128, 255, 256, 1000, 65535, 65536, 1 << 20}) {
+    const Bytes content(len, 0x5A);
+    for (bool detached : {false, true}) {
+      for (std::span<X509* const> certs : {std::span<X509* const>(), Certs()}) {
+        const platform::SignRequest request{id_->key.get(), id_->cert.get(), certs, platform::HashKind::Sha1, content,
+                                            detached};
+        auto der = platform::BuildSignedData(request);
+        ASSERT_TRUE(der);
+        EXPECT_EQ(platform::SignedDataSize(request), der->size())
+            << len << (detached ? " detached" : " attached") << " with " << certs.size() << " certificates";
+      }
+    }
+  }
+  platform::PkeyPtr ec(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
+  const Bytes content(10, 1);
+  const platform::SignRequest request{ec.get(), id_->cert.get(), Certs(), platform::HashKind::Sha1, content, false};
+  EXPECT_FALSE(platform::BuildSignedData(request));
+  EXPECT_FALSE(platform::SignedDataSize(request));
 }
 
 TEST_F(Pkcs7, EnvelopesOpenWithOpensslAndPeerEnvelopesOpenHere) {

@@ -143,7 +143,7 @@ TEST_F(OpensslSignatures, ADerRWithThirtyOneOctetsVerifies) {
   const Bytes message = {'r', '3', '1'};
   for (int tries = 0; tries < 5000; ++tries) {
     const Bytes blob = key_.SignBlob(message);
-    if (blob[32] != 0 || blob[33] >= 0x80) continue;
+    if (blob[32] != 0 || blob[33] == 0 || blob[33] >= 0x80) continue;  // exactly 31 octets
     const Bytes der = testsupport::BlobToDerByOpenssl(blob);
     ASSERT_EQ(der[2], 0x02);
     ASSERT_EQ(der[3], 31);

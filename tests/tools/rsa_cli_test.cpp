@@ -45,4 +45,32 @@ TEST(RsaCli, SignVerifyEnvelopeOpen) {
   Cli("rsa envelope --to " + ShellQuote(dir.File("in")) + " --text 'x'", 2);
 }
 
+TEST(RsaCli, SelectorsGoToTheExportsThatTakeThem) {
+  RsaStoreHome store;
+  RsaIdentity id("Selector User", {0x2A, 0x01});
+  store.Import(id);
+  const std::string cert = ShellQuote(id.certPem);
+  const std::string raw = Cli("rsa sign --raw --sn 2A01 --text 'by serial'");
+  EXPECT_EQ(Cli("rsa verify --raw --cert " + cert + " --sig " + raw + " --text 'by serial'"), "valid");
+  const std::string detached = Cli("rsa sign --dn 'Selector User' --text 'by subject'");
+  EXPECT_EQ(Cli("rsa verify --sig " + detached + " --text 'by subject'"), "valid: Selector User");
+
+  const struct {
+    const char* args;
+    const char* why;
+  } refused[] = {
+      {"rsa sign --raw --dn 'Selector User' --text x", "--raw chooses the signer by --sn, not --dn"},
+      {"rsa sign --sn 2A01 --text x", "--sn goes with --raw; messages choose the signer by --dn"},
+      {"rsa sign --attached --sn 2A01 --text x", "--sn goes with --raw"},
+      {"rsa envelope --signed --sn 2A01 --to CERT --text x", "--sn goes with --raw"},
+  };
+  for (const auto& c : refused) {
+    std::string args = c.args;
+    if (auto at = args.find("CERT"); at != std::string::npos) args.replace(at, 4, cert);
+    ProcessResult r = testsupport::Run(std::string(KEYSIGN_CLI) + " " + args + " 2>&1");
+    EXPECT_EQ(r.exitCode, 2) << args;
+    EXPECT_NE(r.out.find(c.why), std::string::npos) << r.out;
+  }
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // token that keysign demo provisions.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/process.h"
 
 using testsupport::ShellQuote;
@@ -46,6 +48,19 @@ TEST_F(Sm2CheckCli, MessagesSignedOnTheKeyVerify) {
   auto bad = Keysign("sm2 p7 verify --msg-file msg.b64 --detached --in data.bin");
   EXPECT_EQ(bad.exitCode, 1);
   EXPECT_NE(bad.out.find("-10101020"), std::string::npos) << bad.out;
+}
+
+TEST_F(Sm2CheckCli, SignedFilesGoToTheOutputFile) {
+  testsupport::WriteFile(home_.File("data"), "file to sign");
+  for (const std::string form : {"", " --der"}) {
+    std::filesystem::remove(home_.File("sig"));
+    auto r = Keysign("sm2 sign " + kKey + " --in data --out sig" + form);
+    ASSERT_EQ(r.exitCode, 0) << form << r.out;
+    const std::string sig = testsupport::ReadFile(home_.File("sig"));
+    ASSERT_FALSE(sig.empty()) << form;
+    EXPECT_EQ(r.out.find(sig), std::string::npos) << form;  // written, not printed
+    EXPECT_EQ(Keysign("sm2 verify --cert demo-ca/user-sign.pem --in data --sig-file sig" + form).exitCode, 0) << form;
+  }
 }
 
 TEST_F(Sm2CheckCli, SignaturesVerifyOnTheKeyAndInSoftware) {

@@ -1,5 +1,6 @@
 // keysign devices add|list: the device table of $KEYSIGN_HOME/devices.json,
 // which the stand-in device-information library hands to the library.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -21,6 +22,13 @@ Json& FirstDevList(Json& table) {
   if (caList.IsNull()) caList = Json::Parse("[]");
   if (caList.IsArray() && caList.Size() == 0) caList.PushBack(Json::Parse("{ \"CAInfo\": { \"Devlist\": [] } }"));
   return caList[0]["CAInfo"]["Devlist"];
+}
+
+// True when the text (CP936 bytes) has a byte that JSON writes as an escape.
+bool NeedsJsonEscape(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+  });
 }
 
 bool WriteTable(const std::string& text) {
@@ -46,6 +54,10 @@ int Add(const Command& self, const Options& options) {
   Json row = Json::Parse("{}");
   for (const auto& [name, text] : members) {
     if (text.size() > 255) return UsageError(self, std::string(name) + " is longer than 255 bytes");
+    // The library keeps escapes as written, so such a row would never match.
+    if (NeedsJsonEscape(text)) {
+      return UsageError(self, std::string(name) + " holds a '\"', a '\\' or a control character, which JSON escapes");
+    }
     row[name] = text.c_str();
   }
 

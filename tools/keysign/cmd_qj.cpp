@@ -97,13 +97,7 @@ int RunQj(const Args& args) {
   std::vector<std::string> valued = kNamedKeyOptions;
   valued.insert(valued.end(), {"--pin-file", "--new-pin-file", "--text", "--in", "--hash"});
   std::string why;
-  if (!o.Parse(args, valued, {"--help"}, why)) return UsageError(self, why);
-  if (o.Has("--help")) {
-    std::printf("usage:\n");
-    PrintUsage(stdout, self.usage);
-    PrintLines(stdout, self.summary, "  ", "  ");
-    return 0;
-  }
+  if (!o.Parse(args, valued, {}, why)) return UsageError(self, why);
   const std::string action = o.positional.empty() ? "" : o.positional[0];
   if (o.positional.size() > 1) return UsageError(self, "unexpected argument '" + o.positional[1] + "'");
   NamedKey key;

@@ -57,6 +57,14 @@ bool SignerRecord(const Request& r, CertRecord& rec) {
   return true;
 }
 
+// --dn or --sn as the export takes it: the raw signature (Sign) chooses by
+// serial number, the messages by subject.  0, or the exit code.
+int CheckSelector(const Command& self, const Request& r, bool bySerial) {
+  if (bySerial && r.o.Get("--dn")) return UsageError(self, "--raw chooses the signer by --sn, not --dn");
+  if (!bySerial && r.o.Get("--sn")) return UsageError(self, "--sn goes with --raw; messages choose the signer by --dn");
+  return 0;
+}
+
 // One export runs per process, so any code it leaves is its failure.
 int Deliver(const CString& out, const char* what) {
   if (GetErrorCode() != 0) return ReportLastError(what);
@@ -68,6 +76,7 @@ int Sign(const Command& self, const Args& args) {
   Request r;
   CertRecord rec;
   if (int rc = Load(self, args, true, r)) return rc;
+  if (int rc = CheckSelector(self, r, r.o.Has("--raw"))) return rc;
   if (!SignerRecord(r, rec)) return UsageError(self, "--signer: not a certificate");
   const char* s = r.selector.c_str();
   CString out;
@@ -113,6 +122,7 @@ int Envelope(const Command& self, const Args& args) {
   if (int rc = Load(self, args, true, r)) return rc;
   const std::string to = r.o.Get("--to") ? CertBase64(*r.o.Get("--to")) : "";
   if (to.empty()) return UsageError(self, "--to: missing or not a certificate");
+  if (int rc = CheckSelector(self, r, false)) return rc;
   if (!SignerRecord(r, rec)) return UsageError(self, "--signer: not a certificate");
   CString out;
   if (r.o.Has("--signed")) {

@@ -161,15 +161,9 @@ int RunSeal(const Args& args) {
   const Command& self = CommandNamed("seal");
   Options o;
   std::string why;
-  if (!o.Parse(args, {"--out", "--dll", "--dev", "--app", "--bmp", "--cert", "--in", "--name"},
-               {"--black", "--help", "--present"}, why)) {
+  if (!o.Parse(args, {"--out", "--dll", "--dev", "--app", "--bmp", "--cert", "--in", "--name"}, {"--black", "--present"},
+               why)) {
     return UsageError(self, why);
-  }
-  if (o.Has("--help")) {
-    std::printf("usage:\n");
-    PrintUsage(stdout, self.usage);
-    PrintLines(stdout, self.summary, "  ", "  ");
-    return 0;
   }
   const std::string action = o.positional.empty() ? "" : o.positional[0];
   if (action == "draw") return Draw(self, o);

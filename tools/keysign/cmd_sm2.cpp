@@ -45,13 +45,12 @@ int SignCommand(const Command& self, const Options& o, bool message) {
   r.outFile = o.Get("--out").value_or("");
   std::string signature;
   if (SignOnKey(r, signature) != 0) return 1;
-  if (!r.outFile.empty() && r.file.empty()) {
-    if (!WriteWholeFile(r.outFile, Bytes(signature.begin(), signature.end()))) {
-      std::fprintf(stderr, "keysign sm2: cannot write %s\n", r.outFile.c_str());
-      return 1;
-    }
-  } else if (!signature.empty()) {
+  if (r.outFile.empty()) {
     std::printf("%s\n", signature.c_str());
+  } else if (r.file.empty() && !WriteWholeFile(r.outFile, Bytes(signature.begin(), signature.end()))) {
+    // The file forms wrote OUT themselves.
+    std::fprintf(stderr, "keysign sm2: cannot write %s\n", r.outFile.c_str());
+    return 1;
   }
   return 0;
 }

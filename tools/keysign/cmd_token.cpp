@@ -12,18 +12,9 @@
 namespace cli {
 namespace {
 
-const char kUsage[] =
-    "token init DEVICE [--app NAME] [--serial SN] [--label TEXT] [--user-pin PIN] [--admin-pin PIN]\n"
-    "    [--retries N] [--file-rights anyone|user] [--force]\n"
-    "token gen DEVICE CONTAINER [--type sm2|rsa] [--bits 1024|2048] [--app NAME] [--pin PIN]\n"
-    "token import-cert DEVICE CONTAINER FILE --sign|--enc [--app NAME] [--pin PIN]\n"
-    "token list [DEVICE]\n"
-    "token write-file DEVICE NAME FILE [--rights anyone|user] [--app NAME] [--pin PIN]\n"
-    "token read-file DEVICE NAME [OUTFILE] [--app NAME] [--pin PIN]";
-
 int Usage(const std::string& why) {
   std::fprintf(stderr, "keysign token: %s\nusage:\n", why.c_str());
-  PrintUsage(stderr, kUsage);
+  PrintUsage(stderr, CommandNamed("token").usage);
   return 2;
 }
 
@@ -212,11 +203,6 @@ int ReadFileCmd(const Options& o) {
 int RunToken(const Args& args) {
   if (args.empty()) return Usage("missing subcommand");
   const std::string sub = args[0];
-  if (sub == "--help" || sub == "-h") {
-    std::printf("usage:\n");
-    PrintUsage(stdout, kUsage);
-    return 0;
-  }
   Options o;
   std::string why;
   if (!o.Parse(Args(args.begin() + 1, args.end()),

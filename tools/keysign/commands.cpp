@@ -78,8 +78,17 @@ const std::vector<Command>& Commands() {
        "devices add --csp NAME --dll FILE [--devname-type T] [--devname N] [--decrypt-fn NAME]\n"
        "devices list",
        "adds a row to the device table ($KEYSIGN_HOME/devices.json) or lists it", RunDevices},
-      {"token", "token init|gen|import-cert|list|write-file|read-file ...",
-       "the software SKF token (keysign token --help)", RunToken},
+      {"token",
+       "token init DEVICE [--app NAME] [--serial SN] [--label TEXT] [--user-pin PIN] [--admin-pin PIN]\n"
+       "    [--retries N] [--file-rights anyone|user] [--force]\n"
+       "token gen DEVICE CONTAINER [--type sm2|rsa] [--bits 1024|2048] [--app NAME] [--pin PIN]\n"
+       "token import-cert DEVICE CONTAINER FILE --sign|--enc [--app NAME] [--pin PIN]\n"
+       "token list [DEVICE]\n"
+       "token write-file DEVICE NAME FILE [--rights anyone|user] [--app NAME] [--pin PIN]\n"
+       "token read-file DEVICE NAME [OUTFILE] [--app NAME] [--pin PIN]",
+       "the software SKF token: the device, its application and PINs, containers with keys and\n"
+       "certificates, files",
+       RunToken},
       {"hs",
        "hs init [--reader R] --pin PIN [--state N] [--retries N] [--dsn TEXT] [--serial HEX16]\n"
        "hs import [--reader R] [--container C --pin PIN [--flags N] [--key PEM]\n"
@@ -93,7 +102,8 @@ const std::vector<Command>& Commands() {
        "the user's certificate store: import with the private key, list numbered, remove (keys stay)",
        RunStore},
       {"rsa",
-       "rsa sign [--attached|--raw] [--dn DN|--sn SN|--signer CERT] (--text T|--in FILE [--out FILE]) [--hash H]\n"
+       "rsa sign [--attached] [--dn DN|--signer CERT] (--text T|--in FILE [--out FILE]) [--hash H]\n"
+       "rsa sign --raw [--sn SN|--signer CERT] (--text T|--in FILE [--out FILE]) [--hash H]\n"
        "rsa verify [--raw --cert CERT] (--sig B64|--sig-file FILE) (--text T|--in FILE)\n"
        "rsa verify --attached (--sig B64|--sig-file FILE)\n"
        "rsa envelope [--signed --dn DN|--signer CERT] --to CERT (--text T|--in FILE [--out FILE]) [--cipher C]\n"

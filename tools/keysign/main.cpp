@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,17 @@ void PrintHelp() {
   std::printf("\n  keysign --help\n      this text\n  keysign --version\n      the version\n");
 }
 
+// Any command answers --help (or -h) among its arguments with its usage.
+bool AsksForHelp(const cli::Args& args) {
+  return std::any_of(args.begin(), args.end(), [](const std::string& a) { return a == "--help" || a == "-h"; });
+}
+
+void PrintCommandHelp(const cli::Command& command) {
+  std::printf("usage:\n");
+  cli::PrintUsage(stdout, command.usage);
+  cli::PrintLines(stdout, command.summary, "  ", "  ");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -29,7 +41,13 @@ int main(int argc, char** argv) {
     return 0;
   }
   for (const auto& command : cli::Commands()) {
-    if (!std::strcmp(argv[1], command.name)) return command.run(cli::Args(argv + 2, argv + argc));
+    if (std::strcmp(argv[1], command.name) != 0) continue;
+    const cli::Args args(argv + 2, argv + argc);
+    if (AsksForHelp(args)) {
+      PrintCommandHelp(command);
+      return 0;
+    }
+    return command.run(args);
   }
   std::fprintf(stderr, "keysign: unknown command '%s' (see keysign --help)\n", argv[1]);
   return 2;

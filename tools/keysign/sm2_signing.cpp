@@ -23,7 +23,7 @@ int SignOnKey(SignRequest& r, std::string& signatureB64) {
   } else if (r.message) {
     (r.detached ? SM2DetachSign : SM2AttachSign)(r.dn.c_str(), r.text.c_str(), &r.rec, out);
   } else if (!r.file.empty()) {
-    (r.der ? GMSM2SignEx : SM2SignEx)(r.file.c_str(), r.der ? "" : r.outFile.c_str(), out);
+    (r.der ? GMSM2SignEx : SM2SignEx)(r.file.c_str(), r.outFile.c_str(), out);
   } else {
     (r.der ? GMSM2Sign : SM2Sign)(r.text.c_str(), out);
   }
