@@ -21,6 +21,7 @@ int RunCerts(const Args& args);
 int RunChoose(const Args& args);
 int RunInfo(const Args& args);
 int RunUselist(const Args& args);
+int RunList(const Args& args);
 int RunRaw(const Args& args);
 int RunSeal(const Args& args);
 int RunQj(const Args& args);
@@ -74,6 +75,11 @@ const std::vector<Command>& Commands() {
        "9 device serial (empty for a file)",
        RunInfo},
       {"uselist", "uselist", "every reachable certificate as GetUselist lists them", RunUselist},
+      {"list", "list [--vudo] [--json]",
+       "the certificate-and-seal list (GetCertAndSeallist; --vudo: GetCertAndSeallistVUDO, with RSA\n"
+       "containers and GM/T 0031 seal files) as a table of device, container, subject, serial,\n"
+       "algorithm and seal count, or (--json) as the library's JSON text",
+       RunList},
       {"devices",
        "devices add --csp NAME --dll FILE [--devname-type T] [--devname N] [--decrypt-fn NAME]\n"
        "devices list",
