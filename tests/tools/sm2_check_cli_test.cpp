@@ -63,6 +63,17 @@ TEST_F(Sm2CheckCli, SignedFilesGoToTheOutputFile) {
   }
 }
 
+// The device table may name the key library in any case, as on Windows.
+TEST_F(Sm2CheckCli, LibraryNamesMatchWithoutRegardToCase) {
+  std::string table = testsupport::ReadFile(home_.File("devices.json"));
+  const size_t at = table.find("SoftSKF.dll");
+  ASSERT_NE(at, std::string::npos) << table;
+  table.replace(at, 11, "softskf.DLL");
+  testsupport::WriteFile(home_.File("devices.json"), table);
+  auto r = Keysign("sm2 sign " + kKey + " --text abc");
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+}
+
 TEST_F(Sm2CheckCli, SignaturesVerifyOnTheKeyAndInSoftware) {
   auto raw = Keysign("sm2 sign " + kKey + " --text abc");
   ASSERT_EQ(raw.exitCode, 0) << raw.out;
