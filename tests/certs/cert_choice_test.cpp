@@ -20,6 +20,8 @@
 #include "platform/ui/scripted.h"
 #include "resources/resource.h"
 #include "support/cert_maker.h"
+#include "support/der_build.h"
+#include "support/hand_cert.h"
 #include "support/process.h"
 #include "support/store_fixture.h"
 
@@ -326,6 +328,34 @@ TEST_F(Choice, NoCandidateAtAllIsMinus102AndTheInternalCallersStoreCertNotFound)
   CString out;
   DetachSign("someone", "data", &rec, out);
   EXPECT_EQ(g_lastError, err::kCertNotFound);
+}
+
+// Certificates of non-conforming authorities (OpenSSL refuses them) are
+// candidates like any other, chosen by their serial as written and by name.
+TEST_F(Choice, CertificatesOpensslRefusesAreChosenBySerialAndName) {
+  const testsupport::Sm2TestKey key;
+  using testsupport::Tlv;
+  const testsupport::Bytes padded = testsupport::HandBuiltCert(
+      key, {0x00, 0x01, 0x02, 0x03}, testsupport::NameDer({{"2.5.4.3", Tlv(0x0C, testsupport::BytesOf("张三"))}}));
+  const testsupport::Bytes gbk =
+      testsupport::HandBuiltCert(key, {0x3C}, testsupport::NameDer({{"2.5.4.3", Tlv(0x0C, {'A', 0xD5, 0xC5, 'B'})}}));
+  Token token;
+  token.AddDevice("Dev1", "SN-ONE", MadeCert{padded, ""}, MadeCert{gbk, ""});
+  ASSERT_EQ(ParseDeviceTableJson(TableOf({{"SoftSKF CSP", "SoftSKF.dll"}})), 1);
+  SetCertChooseType(1);
+  struct Case {
+    std::string dn;
+    const char* sn;
+    const char* chosen;
+  } cases[] = {{"", "00010203", "00010203"}, {"", "3c", "3C"}, {Gbk("张三"), "", "00010203"}, {"A??B", "", "3C"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dn + "|" + c.sn);
+    ScriptedDialogs dialogs;
+    CertRecord rec{};
+    EXPECT_EQ(SetCertEx("", c.dn.c_str(), c.sn, "", "", "", "", &rec), 0);
+    EXPECT_EQ(Serial(rec), c.chosen);
+    EXPECT_TRUE(dialogs.Shown().empty());
+  }
 }
 
 TEST_F(Criteria, InternalCallersChooseASingleMatchSilentlyAndPutTheChooseTypeBack) {

@@ -17,6 +17,7 @@
 #include "platform/openssl/x509_walk_reader.h"
 #include "support/cert_maker.h"
 #include "support/der_build.h"
+#include "support/hand_cert.h"
 #include "support/process.h"
 #include "support/sm2_keys.h"
 
@@ -40,28 +41,6 @@ constexpr int kOldCode = -10101025;
 
 Bytes Utf8(const Bytes& bytes) { return Tlv(0x0C, bytes); }
 Bytes Printable(const std::string& text) { return Tlv(0x13, BytesOf(text)); }
-
-Bytes SpkiOf(EVP_PKEY* key) {
-  const int n = i2d_PUBKEY(key, nullptr);
-  Bytes out(static_cast<size_t>(n));
-  unsigned char* p = out.data();
-  i2d_PUBKEY(key, &p);
-  return out;
-}
-
-// A v3 certificate whose TBSCertificate is built by hand from the parts
-// given and signed by OpenSSL with the key's SM2.
-Bytes HandBuiltCert(const testsupport::Sm2TestKey& key, const Bytes& serialContent, const Bytes& subject) {
-  const Bytes sm2WithSm3 = Seq({testsupport::OidDer(kSm2WithSm3)});
-  const Bytes comment = Seq({testsupport::OidDer(kCommentOid), Tlv(0x04, Tlv(0x16, BytesOf("hand built")))});
-  const Bytes tbs = Seq({Tlv(0xA0, Tlv(0x02, {0x02})), Tlv(0x02, serialContent), sm2WithSm3, subject,
-                         Seq({Tlv(0x17, BytesOf("230507160509Z")), Tlv(0x17, BytesOf("331231160000Z"))}), subject,
-                         SpkiOf(key.Key()), Tlv(0xA3, Seq({comment}))});
-  Bytes signature{0x00};
-  const Bytes sig = key.SignDer(tbs);
-  signature.insert(signature.end(), sig.begin(), sig.end());
-  return Seq({tbs, sm2WithSm3, Tlv(0x03, signature)});
-}
 
 std::string Info(int type, CertRecord& rec, const char* oid = "") {
   CString out("before");
@@ -247,7 +226,7 @@ TEST(LenientCertificates, GetCertInfoAndTheRecordOnEach) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Bytes der = HandBuiltCert(key, c.serial, c.subject);
+    const Bytes der = testsupport::HandBuiltCert(key, c.serial, c.subject);
     const std::string file = dir.File(std::string(c.name) + ".cer");
     testsupport::WriteFile(file, std::string(der.begin(), der.end()));
     // A whole DER structure that the openssl tool parses and refuses as a certificate.

@@ -1,0 +1,24 @@
+#include "support/hand_cert.h"
+
+#include <openssl/x509.h>
+
+#include "support/der_build.h"
+
+namespace testsupport {
+
+Bytes HandBuiltCert(const Sm2TestKey& key, const Bytes& serialContent, const Bytes& name) {
+  Bytes spki(static_cast<size_t>(i2d_PUBKEY(key.Key(), nullptr)));
+  unsigned char* p = spki.data();
+  i2d_PUBKEY(key.Key(), &p);
+  const Bytes sm2WithSm3 = Seq({OidDer("1.2.156.10197.1.501")});
+  const Bytes comment = Seq({OidDer("2.16.840.1.113730.1.13"), Tlv(0x04, Tlv(0x16, BytesOf("hand built")))});
+  const Bytes tbs = Seq({Tlv(0xA0, Tlv(0x02, {0x02})), Tlv(0x02, serialContent), sm2WithSm3, name,
+                         Seq({Tlv(0x17, BytesOf("230507160509Z")), Tlv(0x17, BytesOf("331231160000Z"))}), name, spki,
+                         Tlv(0xA3, Seq({comment}))});
+  Bytes signature{0x00};
+  const Bytes sig = key.SignDer(tbs);
+  signature.insert(signature.end(), sig.begin(), sig.end());
+  return Seq({tbs, sm2WithSm3, Tlv(0x03, signature)});
+}
+
+}  // namespace testsupport
