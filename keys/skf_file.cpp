@@ -3,7 +3,9 @@
 std::optional<SkfFileCopy> ReadSkfFile(const SkfApplication& application, const std::string& name) {
   const SkfFunctions& fn = application.fn();
   FILEATTRIBUTE attr{};
-  if (fn.SKF_GetFileInfo(application.get(), SkfText(name), &attr) != SAR_OK) return std::nullopt;
+  if (fn.SKF_GetFileInfo(application.get(), SkfText(name), &attr) != SAR_OK || attr.FileSize > kMaxSkfFileCopy) {
+    return std::nullopt;
+  }
   SkfFileCopy copy;
   copy.size = attr.FileSize;
   copy.readRights = attr.ReadRights;

@@ -108,4 +108,19 @@ TEST_F(CliSealBitmap, Failures) {
   }
 }
 
+TEST_F(CliSealBitmap, ABadSealKeySettingIsNamedByTheVerbsOfContainers) {
+  const std::string dev = std::string(" --dev ") + testsupport::kDevice;
+  const std::string out = dir_.File("bad.bmp");
+  testsupport::ScopedEnv key("KEYSIGN_SEAL_KEY", "00112233");
+  for (const std::string& args :
+       {"seal show" + dev, "seal export-bmp" + dev + " --out " + ShellQuote(out), "seal export-bmp" + dev,
+        "seal write --dll SoftSKF.dll" + dev + " --app " + testsupport::kApplication + " --bmp " + ShellQuote(bmp_)}) {
+    SCOPED_TRACE(args);
+    const auto r = Cli(args);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "keysign seal: KEYSIGN_SEAL_KEY must be 32 hexadecimal digits (K1 then K2)\n");
+  }
+  EXPECT_NE(access(out.c_str(), F_OK), 0);
+}
+
 }  // namespace

@@ -115,7 +115,7 @@ int RunDemoSetup(const Args& args) {
   std::printf("demo CA: %s/ca.pem\n", caDir.c_str());
   std::printf("token: device %s, application %s, container %s (SM2 signing and encryption certificates)\n",
               kDemoDevice, init.application.c_str(), kDemoContainer);
-  std::printf("user PIN: %s\n", o.Get("--user-pin") ? "as given" : kDefaultUserPin);
+  if (!o.Get("--user-pin")) std::printf("user PIN: %s\n", kDefaultUserPin);
   std::printf("device table: %s\n", tablePath.c_str());
   std::printf("store: RSA signing certificate %s/user-rsa.pem, provider \"%s\", container \"%s\"\n", caDir.c_str(),
               platform::store::kDefaultImportProvider, kDemoRsaContainer);

@@ -13,6 +13,7 @@
 #include "platform/os/terminal_text.h"
 #include "platform/win32/module.h"
 #include "seals/seal_bmp_file.h"
+#include "seals/seal_key.h"
 #include "tools/keysign/cli.h"
 #include "tools/keysign/named_key.h"
 #include "tools/keysign/seal_source.h"
@@ -71,6 +72,15 @@ int Write(const Command& self, const Options& o) {
   std::printf("%s/%s: seal file _QOVA_SEALNAME_ holds the %d x %d picture of %s (no PIN asked)\n",
               key.device.c_str(), key.application.c_str(), layout->width, layout->height, path->c_str());
   return 0;
+}
+
+// The containers open and store only under a usable seal key setting; the
+// exports cannot say why, so the tool does.
+bool SealKeyUsable() {
+  std::string problem;
+  if (SealKeyFromSetting(&problem)) return true;
+  std::fprintf(stderr, "keysign seal: %s\n", problem.c_str());
+  return false;
 }
 
 const char* BitmapFailure(int result) {
@@ -167,6 +177,8 @@ int RunSeal(const Args& args) {
   }
   const std::string action = o.positional.empty() ? "" : o.positional[0];
   if (action == "draw") return Draw(self, o);
+  const bool container = action == "write" || action == "show" || action == "export-bmp";
+  if (container && !SealKeyUsable()) return 1;
   if (action == "write") return Write(self, o);
   if (action == "show") return Show(self, o);
   if (action == "export-bmp") return ExportBmp(self, o);

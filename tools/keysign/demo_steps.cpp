@@ -123,8 +123,9 @@ bool DemoRoundSeal(const std::string& home, CertRecord& rec) {
   const auto picture = ReadWholeFile(png);
   mkdir((home + "/seals").c_str(), 0700);
   if (!picture || serial.IsEmpty() || !WriteDemoFile(home + "/seals/" + serial.str(), *picture)) return false;
-  std::printf("MakeSeal drew the round seal of '%s' as %s, the seal picture of certificate %s; %s\n",
-              kDemoOrganisation, png.c_str(), serial.GetString(), FileSays(png).c_str());
+  std::printf("MakeSeal drew the round seal of '%s' as %s (%s); the seal-picture library answers with it for "
+              "certificate %s\n",
+              kDemoOrganisation, png.c_str(), FileSays(png).c_str(), serial.GetString());
   return true;
 }
 
@@ -151,11 +152,18 @@ bool DemoCertAndSealList(const std::string& home) {
               file.c_str(), counted ? std::to_string(count).c_str() : "nothing");
   for (int i = 0; i < count; ++i) {
     Json& r = records[i];
-    const size_t seal = frame::FromBase64(r["strSealimage"].AsString().c_str()).size();
+    // The text keeps the library's JSON escapes ("\/"); Base64 holds no backslash.
+    std::string sealB64 = r["strSealimage"].AsString();
+    std::erase(sealB64, '\\');
+    const std::vector<uint8_t> picture = frame::FromBase64(sealB64.c_str());
+    const auto png = ReadWholeFile(home + "/" + kDemoOrganisation + ".png");
+    const std::string seal = picture.empty() ? "none"
+                                             : std::to_string(picture.size()) + " bytes, the round seal's PNG: " +
+                                                   Yes(png && *png == picture);
     std::printf("  %s/%s/%s (%s): %s, serial %s, seal picture %s\n", Member(r, "strDevname").c_str(),
                 Member(r, "strDevAppname").c_str(), Member(r, "strDevConname").c_str(),
                 Member(r, "strDevDLLname").c_str(), Member(r, "strCertDN").c_str(), Member(r, "strCertSN").c_str(),
-                seal ? (std::to_string(seal) + " bytes").c_str() : "none");
+                seal.c_str());
   }
   return agree && count > 0;
 }

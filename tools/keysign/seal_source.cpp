@@ -5,14 +5,20 @@
 namespace cli {
 namespace {
 
-// The two calls of a loader: the size, then the bytes.
+// A key's seal is below 40,000 bytes.
+constexpr int kSealRoom = 40000;
+
+// The two calls of a loader: the size, then the bytes.  The loaders copy
+// without a capacity and read the key again, so the second call gets room
+// for any seal, in case another process changed it in between.
 template <typename Load>
 bool TwoCalls(Load load, Bytes& seal) {
   int len = 0;
-  if (load(nullptr, &len) != 0) return false;
-  seal.assign(static_cast<size_t>(len), 0);
+  if (load(nullptr, &len) != 0 || len < 0 || len >= kSealRoom) return false;
+  seal.assign(kSealRoom, 0);
   int again = 0;
   if (load(seal.data(), &again) != 0 || again != len) return false;
+  seal.resize(static_cast<size_t>(len));
   return true;
 }
 
