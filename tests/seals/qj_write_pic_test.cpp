@@ -7,11 +7,11 @@
 
 #include "codecs/little_endian.h"
 #include "frame/export_args.h"
-#include "frame/last_error.h"
 #include "keysign.h"
 #include "platform/drawing/bmp_format.h"
 #include "seals/seal_key.h"
 #include "seals/open_seal.h"
+#include "support/named_key_test.h"
 #include "support/process.h"
 #include "support/seal_fixture.h"
 #include "support/softskf.h"
@@ -21,9 +21,8 @@ namespace {
 using testsupport::Bytes;
 using testsupport::ShellQuote;
 
-constexpr char kLibrary[] = "SoftSKF.dll";
+constexpr const char* kLibrary = testsupport::kTokenLibrary;
 constexpr char kSealFile[] = "_QOVA_SEALNAME_";
-constexpr int kUnchanged = -515151;
 const char* const kDev = testsupport::kDevice;
 const char* const kApp = testsupport::kApplication;
 
@@ -43,17 +42,8 @@ struct KeyFile {
   Bytes bytes;
 };
 
-class WritePic : public ::testing::Test {
+class WritePic : public testsupport::NamedKeyTest {
  protected:
-  void SetUp() override {
-    g_lastError = kUnchanged;
-    handlesBefore_ = token_.extra.SoftSKF_OpenHandleCount();
-  }
-  void TearDown() override {
-    EXPECT_EQ(g_lastError, kUnchanged);
-    EXPECT_EQ(token_.extra.SoftSKF_OpenHandleCount(), handlesBefore_);
-  }
-
   int Write(const Bytes& bmp, int width, int height, const char* container = "Keys") {
     return QJ_WritePic(kLibrary, kDev, kApp, container, Base64(bmp).c_str(), width, height);
   }
@@ -96,9 +86,6 @@ class WritePic : public ::testing::Test {
   }
 
   testsupport::SealScope seals_;
-  testsupport::SoftSkfToken token_;
-  testsupport::TempDir dir_;
-  unsigned long handlesBefore_ = 0;
 };
 
 TEST_F(WritePic, ThePictureIsTheKeysSealFileForAnyReader) {

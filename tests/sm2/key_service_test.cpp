@@ -6,8 +6,8 @@
 #include <string>
 
 #include "frame/export_args.h"
-#include "frame/last_error.h"
 #include "keysign.h"
+#include "support/named_key_test.h"
 #include "support/process.h"
 #include "support/softskf.h"
 #include "support/sm2_keys.h"
@@ -18,24 +18,14 @@ using testsupport::Bytes;
 using testsupport::ShellQuote;
 using testsupport::ToHex;
 
-constexpr char kLibrary[] = "SoftSKF.dll";
-constexpr int kUnchanged = -424242;  // a last-error code that no call may touch
+constexpr const char* kLibrary = testsupport::kTokenLibrary;
 const char* const kDev = testsupport::kDevice;
 const char* const kApp = testsupport::kApplication;
 const char* const kCon = testsupport::kContainer;
 const char* const kPin = testsupport::kUserPin;
 
-class KeyService : public ::testing::Test {
+class KeyService : public testsupport::NamedKeyTest {
  protected:
-  void SetUp() override {
-    g_lastError = kUnchanged;
-    handlesBefore_ = token_.extra.SoftSKF_OpenHandleCount();
-  }
-  void TearDown() override {
-    EXPECT_EQ(g_lastError, kUnchanged);
-    EXPECT_EQ(token_.extra.SoftSKF_OpenHandleCount(), handlesBefore_);
-  }
-
   int Verify(const char* pin) {
     return QJ_VerifyPin(kLibrary, testsupport::kDevice, testsupport::kApplication, testsupport::kContainer, pin);
   }
@@ -44,10 +34,6 @@ class KeyService : public ::testing::Test {
     testsupport::WriteFile(file, testsupport::PublicPem(testsupport::Sm2Public(token_.signPub).get()));
     return file;
   }
-
-  testsupport::SoftSkfToken token_;
-  testsupport::TempDir dir_;
-  unsigned long handlesBefore_ = 0;
 };
 
 struct PinCase {
