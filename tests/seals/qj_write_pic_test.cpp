@@ -7,11 +7,10 @@
 
 #include "codecs/little_endian.h"
 #include "frame/export_args.h"
-#include "frame/last_error.h"
 #include "keysign.h"
-#include "platform/drawing/bmp_format.h"
 #include "seals/seal_key.h"
 #include "seals/open_seal.h"
+#include "support/named_key_test.h"
 #include "support/process.h"
 #include "support/seal_fixture.h"
 #include "support/softskf.h"
@@ -23,18 +22,8 @@ using testsupport::ShellQuote;
 
 constexpr char kLibrary[] = "SoftSKF.dll";
 constexpr char kSealFile[] = "_QOVA_SEALNAME_";
-constexpr int kUnchanged = -515151;
 const char* const kDev = testsupport::kDevice;
 const char* const kApp = testsupport::kApplication;
-
-// A BMP file of width x height 24-bit pixels, rows bottom first, with the
-// counting rows of the seal fixture.
-Bytes Bmp(int width, int height) {
-  const Bytes pattern = testsupport::Bmp24(width, height);
-  const Bytes rows(pattern.begin() + 54, pattern.end());
-  const auto info = platform::drawing::BmpInfoPart(width, height, 24, static_cast<uint32_t>(rows.size()), {});
-  return platform::drawing::BmpFile(info, rows);
-}
 
 std::string Base64(const Bytes& bytes) { return frame::ToBase64(bytes.data(), bytes.size()); }
 
@@ -43,17 +32,8 @@ struct KeyFile {
   Bytes bytes;
 };
 
-class WritePic : public ::testing::Test {
+class WritePic : public testsupport::NamedKeyTest {
  protected:
-  void SetUp() override {
-    g_lastError = kUnchanged;
-    handlesBefore_ = token_.extra.SoftSKF_OpenHandleCount();
-  }
-  void TearDown() override {
-    EXPECT_EQ(g_lastError, kUnchanged);
-    EXPECT_EQ(token_.extra.SoftSKF_OpenHandleCount(), handlesBefore_);
-  }
-
   int Write(const Bytes& bmp, int width, int height, const char* container = "Keys") {
     return QJ_WritePic(kLibrary, kDev, kApp, container, Base64(bmp).c_str(), width, height);
   }
@@ -96,13 +76,11 @@ class WritePic : public ::testing::Test {
   }
 
   testsupport::SealScope seals_;
-  testsupport::SoftSkfToken token_;
   testsupport::TempDir dir_;
-  unsigned long handlesBefore_ = 0;
 };
 
 TEST_F(WritePic, ThePictureIsTheKeysSealFileForAnyReader) {
-  const Bytes bmp = Bmp(5, 3);
+  const Bytes bmp = testsupport::Bmp24File(5, 3);
   ASSERT_EQ(Write(bmp, 5, 3), 0);
   const auto file = Read();
   ASSERT_TRUE(file);
@@ -126,8 +104,8 @@ TEST_F(WritePic, ThePictureIsTheKeysSealFileForAnyReader) {
 }
 
 TEST_F(WritePic, ANewPictureReplacesTheOldSealAndNeedsNoContainer) {
-  ASSERT_EQ(Write(Bmp(5, 3), 5, 3), 0);
-  const Bytes larger = Bmp(40, 30);
+  ASSERT_EQ(Write(testsupport::Bmp24File(5, 3), 5, 3), 0);
+  const Bytes larger = testsupport::Bmp24File(40, 30);
   ASSERT_EQ(Write(larger, 40, 30, "NoSuchContainer"), 0);
   ASSERT_EQ(Write(larger, 40, 30, nullptr), 0);
   const auto file = Read();
@@ -157,7 +135,7 @@ TEST_F(WritePic, TheOldSealStaysWhenTheNewOneDoesNotMakeIt) {
     // Rights that the export cannot read by are read here after the PIN.
     {
       testsupport::ScopedEnv fault("SOFTSKF_FAULT", c.fault);
-      EXPECT_EQ(Write(Bmp(5, 3), 5, 3), c.expected) << c.name;
+      EXPECT_EQ(Write(testsupport::Bmp24File(5, 3), 5, 3), c.expected) << c.name;
     }
     token_.Open();
     ULONG retries = 0;
@@ -178,19 +156,19 @@ TEST_F(WritePic, TheOldSealStaysWhenTheNewOneDoesNotMakeIt) {
 
 TEST_F(WritePic, AFailedFirstWriteLeavesNoSealFile) {
   testsupport::ScopedEnv fault("SOFTSKF_FAULT", "SKF_WriteFile:1");
-  EXPECT_EQ(Write(Bmp(5, 3), 5, 3), -5);
+  EXPECT_EQ(Write(testsupport::Bmp24File(5, 3), 5, 3), -5);
   EXPECT_FALSE(Read());
 }
 
 // Pokes a little-endian field of a valid 6 x 4 picture.
 Bytes Poked(size_t at, uint32_t value, int bytes = 4) {
-  Bytes bmp = Bmp(6, 4);
+  Bytes bmp = testsupport::Bmp24File(6, 4);
   for (int i = 0; i < bytes; ++i) bmp[at + i] = static_cast<uint8_t>(value >> (8 * i));
   return bmp;
 }
 
 TEST_F(WritePic, OnlyAnUncompressedBottomUp24BitPictureOfTheGivenSizeIsTaken) {
-  const Bytes good = Bmp(6, 4);
+  const Bytes good = testsupport::Bmp24File(6, 4);
   Bytes cut = good;
   cut.pop_back();
   Bytes gap = Poked(10, 58);
@@ -221,7 +199,7 @@ TEST_F(WritePic, OnlyAnUncompressedBottomUp24BitPictureOfTheGivenSizeIsTaken) {
 }
 
 TEST_F(WritePic, AKeyThatCannotBeReachedGivesMinusOne) {
-  const std::string pic = Base64(Bmp(5, 3));
+  const std::string pic = Base64(testsupport::Bmp24File(5, 3));
   EXPECT_EQ(QJ_WritePic("NoSuchSKF.dll", kDev, kApp, "Keys", pic.c_str(), 5, 3), -1);
   EXPECT_EQ(QJ_WritePic("TestSkfOneKey.dll", kDev, kApp, "Keys", pic.c_str(), 5, 3), -1);
   EXPECT_EQ(QJ_WritePic(kLibrary, "NoKey", kApp, "Keys", pic.c_str(), 5, 3), -1);
@@ -234,7 +212,7 @@ TEST_F(WritePic, AKeyThatCannotBeReachedGivesMinusOne) {
 
 TEST_F(WritePic, TheSealReadersOfTheLibraryGiveThePixelRowsBack) {
   token_.WriteDeviceTable("SoftSKF Cryptographic Service Provider");
-  const Bytes bmp = Bmp(33, 7);  // rows padded to 100 bytes
+  const Bytes bmp = testsupport::Bmp24File(33, 7);  // rows padded to 100 bytes
   ASSERT_EQ(Write(bmp, 33, 7), 0);
   int len = -1;
   ASSERT_EQ(LoadSealFromKeyByDevName(kDev, nullptr, &len, 0), 0);

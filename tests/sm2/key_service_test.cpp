@@ -6,8 +6,8 @@
 #include <string>
 
 #include "frame/export_args.h"
-#include "frame/last_error.h"
 #include "keysign.h"
+#include "support/named_key_test.h"
 #include "support/process.h"
 #include "support/softskf.h"
 #include "support/sm2_keys.h"
@@ -19,23 +19,13 @@ using testsupport::ShellQuote;
 using testsupport::ToHex;
 
 constexpr char kLibrary[] = "SoftSKF.dll";
-constexpr int kUnchanged = -424242;  // a last-error code that no call may touch
 const char* const kDev = testsupport::kDevice;
 const char* const kApp = testsupport::kApplication;
 const char* const kCon = testsupport::kContainer;
 const char* const kPin = testsupport::kUserPin;
 
-class KeyService : public ::testing::Test {
+class KeyService : public testsupport::NamedKeyTest {
  protected:
-  void SetUp() override {
-    g_lastError = kUnchanged;
-    handlesBefore_ = token_.extra.SoftSKF_OpenHandleCount();
-  }
-  void TearDown() override {
-    EXPECT_EQ(g_lastError, kUnchanged);
-    EXPECT_EQ(token_.extra.SoftSKF_OpenHandleCount(), handlesBefore_);
-  }
-
   int Verify(const char* pin) {
     return QJ_VerifyPin(kLibrary, testsupport::kDevice, testsupport::kApplication, testsupport::kContainer, pin);
   }
@@ -45,9 +35,7 @@ class KeyService : public ::testing::Test {
     return file;
   }
 
-  testsupport::SoftSkfToken token_;
   testsupport::TempDir dir_;
-  unsigned long handlesBefore_ = 0;
 };
 
 struct PinCase {
