@@ -40,7 +40,9 @@ std::unique_ptr<Sm2Curve> MakeCurve() {
       EC_GROUP_set_generator(curve->group.get(), curve->g.point.get(), curve->n.get(), BN_value_one()) != 1) {
     return nullptr;
   }
-  // The multiples of G that every [s]G + [t]P of a verification takes.
+  // The multiples of G that every [s]G + [t]P of a verification takes
+  // (this and the Jacobian coordinates below are deprecated calls of
+  // OpenSSL 3.0, allowed for this file alone).
   if (EC_GROUP_precompute_mult(curve->group.get(), ctx.get()) != 1) return nullptr;
   if (!ToBytes(curve->a.get(), curve->aBytes) || !ToBytes(curve->b.get(), curve->bBytes) ||
       !ToBytes(gx.get(), curve->gxBytes) || !ToBytes(gy.get(), curve->gyBytes)) {
@@ -76,6 +78,22 @@ bool MulAddSm2Point(const Sm2Curve& curve, Sm2Point& out, const BIGNUM* k, const
                     BN_CTX* ctx) {
   const EC_GROUP* group = curve.group.get();
   if (EC_POINT_mul(group, out.point.get(), k, q.point.get(), m, ctx) != 1) return false;
-  if (EC_POINT_is_at_infinity(group, out.point.get())) return false;
-  return ReadAffine(curve, out, ctx);
+  return !EC_POINT_is_at_infinity(group, out.point.get());
+}
+
+bool Sm2PointXIsModN(const Sm2Curve& curve, const Sm2Point& pt, const BIGNUM* c, BN_CTX* ctx) {
+  platform::BnPtr jx(BN_new()), jz(BN_new()), zz(BN_new()), x(BN_dup(c)), t(BN_new());
+  if (!jx || !jz || !zz || !x || !t || BN_is_negative(c) || BN_cmp(c, curve.n.get()) >= 0 ||
+      EC_POINT_get_Jprojective_coordinates_GFp(curve.group.get(), pt.point.get(), jx.get(), nullptr, jz.get(),
+                                               ctx) != 1 ||
+      BN_is_zero(jz.get()) || BN_mod_sqr(zz.get(), jz.get(), curve.p.get(), ctx) != 1) {
+    return false;
+  }
+  // p < 2n: the x below p that are congruent to c are c and c + n.
+  for (int i = 0; i < 2 && BN_cmp(x.get(), curve.p.get()) < 0; ++i) {
+    if (BN_mod_mul(t.get(), x.get(), zz.get(), curve.p.get(), ctx) != 1) return false;
+    if (BN_cmp(t.get(), jx.get()) == 0) return true;
+    if (BN_add(x.get(), x.get(), curve.n.get()) != 1) return false;
+  }
+  return false;
 }

@@ -8,8 +8,8 @@
 inline constexpr int kSm2CurveBits = 256;
 inline constexpr int kSm2CurveBytes = (kSm2CurveBits + 7) / 8;
 
-// A point of the curve group with its affine coordinates, which every
-// operation below writes back.
+// A point of the curve group with its affine coordinates, which
+// SetSm2Point writes back.
 struct Sm2Point {
   platform::EcPointPtr point;
   platform::BnPtr x;
@@ -34,7 +34,14 @@ bool NewSm2Point(const Sm2Curve& curve, Sm2Point& pt);
 // of the curve.
 bool SetSm2Point(const Sm2Curve& curve, Sm2Point& pt, const BIGNUM* x, const BIGNUM* y, BN_CTX* ctx);
 
-// out = [k]G + [m]q in one pass.  False when a call fails or the sum is the
-// point at infinity.
+// out = [k]G + [m]q in one pass; only out.point is written (its affine
+// coordinates are not worked out).  False when a call fails or the sum is
+// the point at infinity.
 bool MulAddSm2Point(const Sm2Curve& curve, Sm2Point& out, const BIGNUM* k, const Sm2Point& q, const BIGNUM* m,
                     BN_CTX* ctx);
+
+// True when the affine x of a finite point is congruent to c (0 <= c < n)
+// modulo n, i.e. is c or c + n: X == x * Z^2 checked on the Jacobian
+// coordinates, so no inversion is needed.  False when it is not or a call
+// fails.
+bool Sm2PointXIsModN(const Sm2Curve& curve, const Sm2Point& pt, const BIGNUM* c, BN_CTX* ctx);

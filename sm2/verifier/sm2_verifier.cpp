@@ -81,7 +81,8 @@ bool Sm2Verifier::Check(Sm2VerifyRequest* req, const BYTE* digest, int digestLen
   Sm2Point sum;
   if (!NewSm2Point(*curve_, sum) || !MulAddSm2Point(*curve_, sum, s.get(), publicKey, t.get(), ctx)) return false;
 
-  platform::BnPtr check(BN_new());
-  if (!check || BN_mod_add(check.get(), e.get(), sum.x.get(), n, ctx) != 1) return false;
-  return BN_cmp(check.get(), r.get()) == 0;
+  // r == (e + x1) mod n, that is x1 == (r - e) mod n.
+  platform::BnPtr c(BN_new());
+  if (!c || BN_mod_sub(c.get(), r.get(), e.get(), n, ctx) != 1) return false;
+  return Sm2PointXIsModN(*curve_, sum, c.get(), ctx);
 }

@@ -20,7 +20,7 @@ namespace {
 using testsupport::Bytes;
 using testsupport::ShellQuote;
 
-constexpr char kLibrary[] = "SoftSKF.dll";
+constexpr const char* kLibrary = testsupport::kTokenLibrary;
 constexpr char kSealFile[] = "_QOVA_SEALNAME_";
 const char* const kDev = testsupport::kDevice;
 const char* const kApp = testsupport::kApplication;
@@ -76,7 +76,6 @@ class WritePic : public testsupport::NamedKeyTest {
   }
 
   testsupport::SealScope seals_;
-  testsupport::TempDir dir_;
 };
 
 TEST_F(WritePic, ThePictureIsTheKeysSealFileForAnyReader) {

@@ -18,7 +18,7 @@ using testsupport::Bytes;
 using testsupport::ShellQuote;
 using testsupport::ToHex;
 
-constexpr char kLibrary[] = "SoftSKF.dll";
+constexpr const char* kLibrary = testsupport::kTokenLibrary;
 const char* const kDev = testsupport::kDevice;
 const char* const kApp = testsupport::kApplication;
 const char* const kCon = testsupport::kContainer;
@@ -34,8 +34,6 @@ class KeyService : public testsupport::NamedKeyTest {
     testsupport::WriteFile(file, testsupport::PublicPem(testsupport::Sm2Public(token_.signPub).get()));
     return file;
   }
-
-  testsupport::TempDir dir_;
 };
 
 struct PinCase {

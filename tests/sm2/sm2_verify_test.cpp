@@ -5,12 +5,15 @@
 
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
+#include <openssl/ec.h>
+#include <openssl/err.h>
 #include <openssl/rand.h>
 
 #include <cstring>
 #include <string>
 
 #include "sm2/verifier/sm2_cert_key.h"
+#include "sm2/verifier/sm2_curve.h"
 #include "sm2/verifier/sm2_verifier.h"
 #include "sm2/verifier/sm2_verify.h"
 #include "support/process.h"
@@ -277,6 +280,64 @@ TEST(Sm2Verifier, PublicKeysOffTheCurve) {
   for (const auto& c : cases) {
     Sm2VerifyRequest req = Request(ex.message, "1234567812345678", c.x, c.y, ex.r, ex.s);
     EXPECT_FALSE(verifier.Verify(&req)) << c.what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A point with Z != 1 equal to (x, y): (x, y) + G - G.
+Sm2Point Jacobian(const Sm2Curve& curve, const BIGNUM* x, const BIGNUM* y, BN_CTX* ctx) {
+  Sm2Point pt, minusG;
+  EXPECT_TRUE(NewSm2Point(curve, pt) && SetSm2Point(curve, pt, x, y, ctx) && NewSm2Point(curve, minusG));
+  const EC_GROUP* group = curve.group.get();
+  EXPECT_EQ(EC_POINT_copy(minusG.point.get(), curve.g.point.get()), 1);
+  EXPECT_EQ(EC_POINT_invert(group, minusG.point.get(), ctx), 1);
+  EXPECT_EQ(EC_POINT_add(group, pt.point.get(), pt.point.get(), curve.g.point.get(), ctx), 1);
+  EXPECT_EQ(EC_POINT_add(group, pt.point.get(), pt.point.get(), minusG.point.get(), ctx), 1);
+  return pt;
+}
+
+// x below n, and x from n up to p (where x mod n is x - n): each matches its
+// own residue and no neighbour, on coordinates that need their Z.
+TEST(Sm2Curve, XModNOnJacobianCoordinates) {
+  const Sm2Curve* curve = Sm2Curve::Recommended();
+  ASSERT_TRUE(curve);
+  platform::BnCtxPtr ctx(BN_CTX_new());
+  const BIGNUM* p = curve->p.get();
+  const BIGNUM* n = curve->n.get();
+  // The first x = n + k on the curve: y^2 = x^3 + ax + b has a root.
+  platform::BnPtr x(BN_dup(n)), y(BN_new()), rhs(BN_new()), t(BN_new());
+  for (int k = 0; k < 200; ++k) {
+    ASSERT_EQ(BN_add_word(x.get(), 1), 1);
+    BN_mod_sqr(rhs.get(), x.get(), p, ctx.get());
+    BN_mod_add(rhs.get(), rhs.get(), curve->a.get(), p, ctx.get());
+    BN_mod_mul(rhs.get(), rhs.get(), x.get(), p, ctx.get());
+    BN_mod_add(rhs.get(), rhs.get(), curve->b.get(), p, ctx.get());
+    if (BN_mod_sqrt(y.get(), rhs.get(), p, ctx.get())) break;
+    ERR_clear_error();
+  }
+  ASSERT_LT(BN_cmp(x.get(), p), 0);
+  const struct {
+    const char* what;
+    const BIGNUM* x;
+    const BIGNUM* y;
+    platform::BnPtr residue;
+  } cases[] = {
+      {"x = n + k", x.get(), y.get(), platform::BnPtr(BN_new())},
+      {"G", curve->g.x.get(), curve->g.y.get(), platform::BnPtr(BN_dup(curve->g.x.get()))},
+  };
+  ASSERT_EQ(BN_sub(cases[0].residue.get(), x.get(), n), 1);
+  for (const auto& c : cases) {
+    Sm2Point pt = Jacobian(*curve, c.x, c.y, ctx.get());
+    EXPECT_TRUE(Sm2PointXIsModN(*curve, pt, c.residue.get(), ctx.get())) << c.what;
+    platform::BnPtr next(BN_dup(c.residue.get())), before(BN_dup(c.residue.get()));
+    BN_add_word(next.get(), 1);
+    BN_mod_sub(before.get(), before.get(), BN_value_one(), n, ctx.get());
+    EXPECT_FALSE(Sm2PointXIsModN(*curve, pt, next.get(), ctx.get())) << c.what;
+    EXPECT_FALSE(Sm2PointXIsModN(*curve, pt, before.get(), ctx.get())) << c.what;
+    EXPECT_FALSE(Sm2PointXIsModN(*curve, pt, n, ctx.get())) << c.what << ": n is no residue";
   }
 }
 

@@ -3,6 +3,11 @@
 #include "frame/last_error.h"
 
 namespace testsupport {
+namespace {
+
+constexpr int kUnchanged = -424242;  // a last-error code that no call may touch
+
+}  // namespace
 
 void NamedKeyTest::SetUp() {
   g_lastError = kUnchanged;

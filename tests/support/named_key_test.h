@@ -1,22 +1,26 @@
-// A test of the exports that run a whole session of their own on a key of
-// the software token named by the caller: none touches the last-error code
-// or leaves a handle open in the token library.
+// A test of the services of a named key on the software token: each test
+// ends with the last-error code as it began (those services never touch
+// it) and with no handle left open in the token library.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include "support/process.h"
 #include "support/softskf.h"
 
 namespace testsupport {
 
+inline constexpr char kTokenLibrary[] = "SoftSKF.dll";
+
 class NamedKeyTest : public ::testing::Test {
  protected:
-  static constexpr int kUnchanged = -424242;  // a last-error code that no call may touch
-
   void SetUp() override;
   void TearDown() override;
 
   SoftSkfToken token_;
+  TempDir dir_;
+
+ private:
   unsigned long handlesBefore_ = 0;
 };
 
