@@ -3,7 +3,6 @@
 // read back by python's json and checked against openssl.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -12,6 +11,7 @@
 #include "keys/device_table.h"
 #include "keysign.h"
 #include "support/cert_maker.h"
+#include "support/cert_peer.h"
 #include "support/demo_token.h"
 #include "support/gm_seal_maker.h"
 #include "support/json_peer.h"
@@ -19,8 +19,8 @@
 
 namespace {
 
+using testsupport::PeerSerialHex;
 using testsupport::PythonJsonValue;
-using testsupport::Run;
 using testsupport::ShellQuote;
 
 constexpr char kExtra[] = "SoftSKF-Extra";  // listed after the demo device
@@ -38,17 +38,6 @@ std::string Listed(int (*list)(char*)) {
 }
 
 int ListEx(char* out) { return GetCertAndSeallistEx(out, 0); }
-
-// openssl's serial in lower case, with the 00 that the DER INTEGER of a
-// serial with its top bit set holds.
-std::string OpensslSerial(const std::vector<uint8_t>& der) {
-  std::string serial = Run("openssl x509 -inform DER -noout -serial", std::string(der.begin(), der.end())).out;
-  serial = serial.substr(serial.find('=') + 1);
-  while (!serial.empty() && std::isspace(static_cast<unsigned char>(serial.back()))) serial.pop_back();
-  for (char& c : serial) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (serial.size() % 2 == 1) serial = "0" + serial;
-  return serial[0] >= '8' ? "00" + serial : serial;
-}
 
 // The subject text that GetCertInfo gives for a record of the certificate.
 std::string SubjectOf(const std::string& certB64) {
@@ -78,7 +67,7 @@ class CertSealList : public ::testing::Test {
   // A picture for the seal-picture library under a certificate's serial.
   void Picture(const std::vector<uint8_t>& der, const std::string& bytes) {
     std::filesystem::create_directories(token_.home.File("seals"));
-    testsupport::WriteFile(token_.home.File("seals/" + OpensslSerial(der)), bytes);
+    testsupport::WriteFile(token_.home.File("seals/" + PeerSerialHex(der)), bytes);
   }
 
   void WriteTokenFile(const std::string& name, const std::string& bytes) {
@@ -104,10 +93,10 @@ TEST_F(CertSealList, SigningCertificatesOfEveryContainerWithTheirPictures) {
                                               "'strDevKeyID', 'strCertAlg', 'CertType', 'strSealimage', "
                                               "'strDevDLLname')] for r in ") +
                                       kExtraRecords + "]"),
-            "[[\"AppA\", \"C0\", \"" + OpensslSerial(first_.der) +
+            "[[\"AppA\", \"C0\", \"" + PeerSerialHex(first_.der) +
                 "\", \"SN-SoftSKF-Extra\", \"SM2\", \"2\", \"+/+/iVBORw==\", \"SoftSKF.dll\"], "
                 "[\"AppB\", \"C1\", \"0a02\", \"SN-SoftSKF-Extra\", \"SM2\", \"2\", \"\", \"SoftSKF.dll\"]]");
-  EXPECT_EQ(OpensslSerial(first_.der), "008f0102");
+  EXPECT_EQ(PeerSerialHex(first_.der), "008f0102");
   EXPECT_EQ(PythonJsonValue(text, std::string(kExtraRecords) + "[0]['strCertDN']"), SubjectOf(first_.Base64()));
   EXPECT_EQ(PythonJsonValue(text, std::string(kExtraRecords) + "[0]['strCertBase64']"), first_.Base64());
   // The demo device: its signing certificate alone.

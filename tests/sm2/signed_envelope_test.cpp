@@ -130,11 +130,6 @@ class SignedEnvelope : public testsupport::GMEnvelopeTokenTest {
     return texts;
   }
 
-  std::string Source(size_t size) {
-    WriteFile(dir_.File("source"), Text(testsupport::RandomBytes(size)));
-    return dir_.File("source");
-  }
-
   CertRecord signer_{};
 };
 
@@ -268,9 +263,7 @@ TEST_F(SignedEnvelope, CreatingRefusesWhatCannotBeSent) {
 
 TEST_F(SignedEnvelope, VerifyingRefusesOtherMessagesAndUnknownRecipients) {
   const std::string forPeer = Create("abc", recipient_.Base64());
-  ASSERT_EQ(SM2EncryptInit(), 0);
-  CString enveloped;
-  GMSM2EncryptEnvelop("abc", TokenRecipient().c_str(), enveloped);
+  const std::string enveloped = Envelop("abc", TokenRecipient());
   SM2EncryptFinal();
   const struct {
     const char* what;
@@ -278,7 +271,7 @@ TEST_F(SignedEnvelope, VerifyingRefusesOtherMessagesAndUnknownRecipients) {
     int code;
   } cases[] = {
       {"not a message", "QUJDRA==", err::kParseGmEnvelope},
-      {"enveloped data", enveloped.str(), err::kParseGmEnvelope},
+      {"enveloped data", enveloped, err::kParseGmEnvelope},
       {"a recipient whose certificate nobody has", forPeer, err::kCertNotFound},
   };
   const size_t shown = dialogs_->Shown().size();
@@ -338,9 +331,7 @@ TEST_F(SignedEnvelope, ABadMiddleTextInAFile) {
   const std::vector<std::string> texts = Texts(ReadFile(sealed));
   ASSERT_EQ(texts.size(), 3u);
 
-  ASSERT_EQ(SM2EncryptInit(), 0);
-  CString enveloped;
-  GMSM2EncryptEnvelop("another kind of message", TokenRecipient().c_str(), enveloped);
+  const std::string enveloped = Envelop("another kind of message", TokenRecipient());
   SM2EncryptFinal();
   const struct {
     const char* what;
@@ -351,7 +342,7 @@ TEST_F(SignedEnvelope, ABadMiddleTextInAFile) {
   } cases[] = {
       // The file ends at a text that does not open: the content before it
       // stays.
-      {"a text of another message", enveloped.str(), err::kParseGmEnvelope, source.substr(0, 100), 1},
+      {"a text of another message", enveloped, err::kParseGmEnvelope, source.substr(0, 100), 1},
       // A text whose signature does not verify gives nothing; the texts
       // after it are still opened.
       {"a signature that does not verify", PeerMessage("forged", "other", Stranger()), err::kVerify,

@@ -148,6 +148,7 @@ int ExportBmp(const Command& self, const Options& o) {
     return 0;
   }
   if (name) return UsageError(self, "--name goes without --out");
+  if (const auto in = o.Get("--in"); in && SameFile(*in, *out)) return UsageError(self, "--out names the --in file");
   Bytes seal;
   std::string from;
   if (const int code = ReadSeal(self, o, seal, from); code != 0) return code;
