@@ -70,7 +70,7 @@ int Write(const Command& self, const Options& o) {
     return 1;
   }
   std::printf("%s/%s: seal file _QOVA_SEALNAME_ holds the %d x %d picture of %s (no PIN asked)\n",
-              key.device.c_str(), key.application.c_str(), layout->width, layout->height, path->c_str());
+              ToTerminal(key.device).c_str(), ToTerminal(key.application).c_str(), layout->width, layout->height, path->c_str());
   return 0;
 }
 
