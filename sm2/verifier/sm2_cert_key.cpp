@@ -4,24 +4,12 @@
 
 #include "platform/openssl/cert_walk.h"
 
-namespace {
-
-constexpr BYTE kBitString = 0x03;
-constexpr BYTE kSequence = 0x30;
-
-}  // namespace
-
 bool ReadCertSm2PublicKey(const BYTE* certDer, DWORD certLen, BYTE x[kSm2CurveBytes], BYTE y[kSm2CurveBytes]) {
   if (!certDer || certLen == 0) return false;
   auto fields = platform::WalkCertificate({certDer, certLen});
-  if (!fields) return false;
-  // SubjectPublicKeyInfo: the algorithm, then the key's BIT STRING, whose
-  // first content octet counts the unused bits.
-  platform::DerCursor spki(fields->subjectPublicKeyInfo.content);
-  auto algorithm = spki.NextIf(kSequence);
-  auto bits = algorithm ? spki.NextIf(kBitString) : std::nullopt;
-  if (!bits || bits->content.size() < 1 + 1 + 2 * kSm2CurveBytes) return false;
-  const BYTE* key = bits->content.data() + 1;
+  // The BIT STRING's first content octet counts the unused bits.
+  if (!fields || fields->publicKey.content.size() < 1 + 1 + 2 * kSm2CurveBytes) return false;
+  const BYTE* key = fields->publicKey.content.data() + 1;
   std::memcpy(x, key + 1, kSm2CurveBytes);
   std::memcpy(y, key + 1 + kSm2CurveBytes, kSm2CurveBytes);
   return true;
