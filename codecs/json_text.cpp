@@ -2,8 +2,14 @@
 
 namespace {
 
-void AppendControl(std::string& out, unsigned char c) {
+void AppendUnicodeEscape(std::string& out, unsigned char c) {
   static constexpr char kHex[] = "0123456789abcdef";
+  out += "\\u00";
+  out += kHex[c >> 4];
+  out += kHex[c & 15];
+}
+
+void AppendControl(std::string& out, unsigned char c) {
   switch (c) {
     case '\b': out += "\\b"; return;
     case '\f': out += "\\f"; return;
@@ -12,14 +18,12 @@ void AppendControl(std::string& out, unsigned char c) {
     case '\t': out += "\\t"; return;
     default: break;
   }
-  out += "\\u00";
-  out += kHex[c >> 4];
-  out += kHex[c & 15];
+  AppendUnicodeEscape(out, c);
 }
 
 }  // namespace
 
-void AppendJsonEscaped(std::string& out, std::string_view text) {
+void AppendJsonEscaped(std::string& out, std::string_view text, bool strayBytesEscaped) {
   out.reserve(out.size() + text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
@@ -31,6 +35,8 @@ void AppendJsonEscaped(std::string& out, std::string_view text) {
       out += static_cast<char>(c);
     } else if (c < 0x20 || c == 0x7F) {
       AppendControl(out, c);
+    } else if (c >= 0x80 && strayBytesEscaped) {
+      AppendUnicodeEscape(out, c);
     } else {
       out += static_cast<char>(c);
     }

@@ -20,5 +20,7 @@ inline bool JsonKeyLess(const std::string& a, const std::string& b) {
 
 // Appends text with '"', '\' and the control bytes (0 to 31, 127) escaped.
 // A GBK double-byte character is copied whole, so a trail byte that equals
-// '\' stays part of its character.
-void AppendJsonEscaped(std::string& out, std::string_view text);
+// '\' stays part of its character.  With strayBytesEscaped, a byte from 0x80
+// up that is no part of such a character is written as \u00XX as well, so
+// that the text stays GBK.
+void AppendJsonEscaped(std::string& out, std::string_view text, bool strayBytesEscaped = false);

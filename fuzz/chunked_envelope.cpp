@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "fuzz/memory_folder.h"
-#include "platform/os/file_bytes.h"
 #include "rsa/chunked_envelope_file.h"
 
 namespace {
@@ -31,15 +30,13 @@ struct Opener {
   }
 };
 
-Bytes FileBytes(const std::string& path) { return platform::ReadFileBytes(path).value_or(Bytes{}); }
-
 void Read(const std::string& in, const std::string& out, rsa::TrailerRule rule, size_t fileSize) {
   std::remove(out.c_str());
   Opener opener;
   const int rc = rsa::ReadChunkedEnvelope(in, out, rule, std::ref(opener));
   // A block of n characters decodes to (n + 3) / 4 * 3 bytes at most.
   if (opener.given > fileSize / 4 * 3 + 3 * opener.messages) std::abort();
-  const Bytes written = FileBytes(out);
+  const Bytes written = FileBytesOrNone(out);
   if (rc == 0 ? written != opener.kept : written.size() > opener.kept.size()) std::abort();
 }
 
@@ -52,7 +49,8 @@ void RoundTrip(const std::string& payload, const Bytes& bytes, size_t chunk, boo
   };
   CString text;
   if (rsa::WriteChunkedEnvelope(payload, made, text, chunk, digest, seal) != 0 || !text.IsEmpty()) std::abort();
-  if (digest && rsa::CheckChunkedEnvelope(made) != 0) std::abort();
+  // A signed envelope of no content is the length field alone: nothing to check.
+  if (digest && !bytes.empty() && rsa::CheckChunkedEnvelope(made) != 0) std::abort();
   Opener opener;
   const auto rule = digest ? rsa::TrailerRule::kDetect : rsa::TrailerRule::kLengthField;
   std::remove(back.c_str());
@@ -60,14 +58,14 @@ void RoundTrip(const std::string& payload, const Bytes& bytes, size_t chunk, boo
   // The opener refuses a block whose message begins with 0xFF.
   bool refused = false;
   for (size_t at = 0; at < bytes.size(); at += chunk) refused |= bytes[at] == 0xFF;
-  if ((rc == 0) == refused || (rc == 0 && FileBytes(back) != bytes)) std::abort();
+  if ((rc == 0) == refused || (rc == 0 && FileBytesOrNone(back) != bytes)) std::abort();
 
   if (rsa::WriteChunkedEnvelope(payload, "", text, chunk, digest, seal) != 0) std::abort();
   const std::string textFile = PutMemoryFile("text", text.GetString(), static_cast<size_t>(text.GetLength()));
   std::remove(back.c_str());
   Opener fromText;
   if (rsa::ReadChunkedEnvelope(textFile, back, rsa::TrailerRule::kLengthField, std::ref(fromText)) != rc ||
-      (rc == 0 && FileBytes(back) != bytes)) {
+      (rc == 0 && FileBytesOrNone(back) != bytes)) {
     std::abort();
   }
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "codecs/base64.h"
+#include "fuzz/sequence_text.h"
 #include "sm2/gm/gm_message_texts.h"
 
 namespace {
@@ -24,22 +24,6 @@ std::vector<std::string> Split(const std::string& source, gm::TextRead& last) {
   std::string text;
   while ((last = reader.Next(text)) == gm::TextRead::kText) texts.push_back(text);
   return texts;
-}
-
-std::string Text(const unsigned char* content, size_t n) {
-  std::vector<unsigned char> der = {0x30};
-  if (n < 0x80) {
-    der.push_back(static_cast<unsigned char>(n));
-  } else {
-    std::vector<unsigned char> octets;
-    for (size_t v = n; v; v >>= 8) octets.insert(octets.begin(), static_cast<unsigned char>(v));
-    der.push_back(static_cast<unsigned char>(0x80 | octets.size()));
-    der.insert(der.end(), octets.begin(), octets.end());
-  }
-  der.insert(der.end(), content, content + n);
-  CBase64Coder coder;
-  coder.Encode(der.data(), static_cast<DWORD>(der.size()));
-  return std::string(coder.EncodedText(), coder.EncodedLength());
 }
 
 }  // namespace
@@ -60,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
   std::vector<std::string> made;
   for (size_t i = 0; i < size; ++i) {
     const size_t n = std::min<size_t>(size_t{data[i]} * 3, size - i - 1);
-    made.push_back(Text(data + i + 1, n));
+    made.push_back(SequenceText(data + i + 1, n));
     i += n;
   }
   std::string all;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/os/file_bytes.h"
 
@@ -35,4 +36,9 @@ inline std::string PutMemoryFile(const std::string& name, const void* data, size
     std::abort();
   }
   return path;
+}
+
+// The bytes of a file; none when it cannot be read.
+inline std::vector<uint8_t> FileBytesOrNone(const std::string& path) {
+  return platform::ReadFileBytes(path).value_or(std::vector<uint8_t>{});
 }

@@ -10,7 +10,7 @@
 
 #include "codecs/base64.h"
 #include "fuzz/memory_folder.h"
-#include "platform/os/file_bytes.h"
+#include "fuzz/sequence_text.h"
 #include "sm2/envelope/message_file.h"
 #include "sm2/gm/gm_message_texts.h"
 
@@ -18,10 +18,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes FileBytes(const std::string& path) { return platform::ReadFileBytes(path).value_or(Bytes{}); }
-
 // Every text as its own bytes; message texts as long as their headers say.
 struct Collect {
+  explicit Collect(bool messageTexts) : messages(messageTexts) {}
   bool messages;
   std::string texts;
   size_t count = 0, longest = 0;
@@ -37,19 +36,7 @@ struct Collect {
 
 // A SEQUENCE of the chunk's bytes as Base64.
 int Seal(std::span<const uint8_t> chunk, std::string& text) {
-  Bytes der = {0x30};
-  if (chunk.size() < 0x80) {
-    der.push_back(static_cast<uint8_t>(chunk.size()));
-  } else {
-    Bytes octets;
-    for (size_t v = chunk.size(); v; v >>= 8) octets.insert(octets.begin(), static_cast<uint8_t>(v));
-    der.push_back(static_cast<uint8_t>(0x80 | octets.size()));
-    der.insert(der.end(), octets.begin(), octets.end());
-  }
-  der.insert(der.end(), chunk.begin(), chunk.end());
-  CBase64Coder coder;
-  coder.Encode(der.data(), static_cast<DWORD>(der.size()));
-  text.assign(coder.EncodedText(), coder.EncodedLength());
+  text = SequenceText(chunk.data(), chunk.size());
   return 0;
 }
 
@@ -72,11 +59,11 @@ void RoundTrip(const std::string& payload, const Bytes& bytes, size_t chunk) {
   CString text;
   if (gm::WriteMessageFile(payload, made, text, Seal) != 0 || !text.IsEmpty()) std::abort();
   std::remove(back.c_str());
-  if (gm::ReadMessageFile(made, back, Unseal) != 0 || FileBytes(back) != bytes) std::abort();
+  if (gm::ReadMessageFile(made, back, Unseal) != 0 || FileBytesOrNone(back) != bytes) std::abort();
   if (gm::WriteMessageFile(payload, "", text, Seal) != 0) std::abort();
   const std::string textFile = PutMemoryFile("text", text.GetString(), static_cast<size_t>(text.GetLength()));
   std::remove(back.c_str());
-  if (gm::ReadMessageFile(textFile, back, Unseal) != 0 || FileBytes(back) != bytes) std::abort();
+  if (gm::ReadMessageFile(textFile, back, Unseal) != 0 || FileBytesOrNone(back) != bytes) std::abort();
   gm::testing::SetMessageFileChunk(0);
 }
 
@@ -90,16 +77,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string file(bytes.begin(), bytes.end());
 
   std::remove(out.c_str());
-  Collect texts{true};
+  Collect texts(true);
   const int rc = gm::ReadMessageFile(in, out, std::ref(texts));
   if (file.compare(0, texts.texts.size(), texts.texts) != 0 || (rc == 0 && texts.texts != file)) std::abort();
 
   const size_t blockChars = 1 + data[0] % 97;
   std::remove(out.c_str());
-  Collect blocks{false};
+  Collect blocks(false);
   if (gm::ReadBlockFile(in, out, blockChars, std::ref(blocks)) != 0 || blocks.texts != file ||
       blocks.count != (file.size() + blockChars - 1) / blockChars || blocks.longest > blockChars ||
-      FileBytes(out) != bytes) {
+      FileBytesOrNone(out) != bytes) {
     std::abort();
   }
 

@@ -46,25 +46,21 @@ inline constexpr char kFuzzRsaCertPem[] =
     "-----END CERTIFICATE-----\n"
     ;
 
-inline EVP_PKEY* FuzzRsaKey() {
-  static const platform::PkeyPtr key = [] {
-    platform::BioPtr bio(BIO_new_mem_buf(kFuzzRsaKeyPem, -1));
-    platform::PkeyPtr k(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr));
-    if (!k) std::abort();
-    return k;
+// An object read once from PEM text by the reader given.
+template <typename Ptr, auto read>
+const Ptr& FromPem(const char* pem) {
+  static const Ptr object = [pem] {
+    platform::BioPtr bio(BIO_new_mem_buf(pem, -1));
+    Ptr made(read(bio.get(), nullptr, nullptr, nullptr));
+    if (!made) std::abort();
+    return made;
   }();
-  return key.get();
+  return object;
 }
 
-inline X509* FuzzRsaCert() {
-  static const platform::X509Ptr cert = [] {
-    platform::BioPtr bio(BIO_new_mem_buf(kFuzzRsaCertPem, -1));
-    platform::X509Ptr c(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
-    if (!c) std::abort();
-    return c;
-  }();
-  return cert.get();
-}
+inline EVP_PKEY* FuzzRsaKey() { return FromPem<platform::PkeyPtr, PEM_read_bio_PrivateKey>(kFuzzRsaKeyPem).get(); }
+
+inline X509* FuzzRsaCert() { return FromPem<platform::X509Ptr, PEM_read_bio_X509>(kFuzzRsaCertPem).get(); }
 
 // The certificate's DER.
 inline const std::vector<unsigned char>& FuzzRsaCertDer() {

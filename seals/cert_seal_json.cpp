@@ -1,6 +1,7 @@
 #include "seals/cert_seal_json.h"
 
 #include "codecs/json.h"
+#include "codecs/json_text.h"
 
 namespace {
 
@@ -14,6 +15,14 @@ Json AsWritten(const std::string& text) {
   } catch (const Json::UnexpectedTokenException&) {
     return Json(text);
   }
+}
+
+// A text read from a certificate or key, escaped; a byte that is no part of
+// a GBK character as \u00XX, so that the list stays GBK text.
+Json RawText(const std::string& text) {
+  std::string quoted = "\"";
+  AppendJsonEscaped(quoted, text, true);
+  return Json::Parse((quoted + "\"").c_str());
 }
 
 Json SealArray(const std::vector<std::string>& seals) {
@@ -30,14 +39,14 @@ Json SealArray(const std::vector<std::string>& seals) {
 Json RecordObject(const CertSealRecord& rec, Seals seals) {
   Json obj = Json::Parse("{}");
   obj["strDevDLLname"] = AsWritten(rec.strDevDLLname);
-  obj["strDevname"] = rec.strDevname.c_str();
-  obj["strDevAppname"] = rec.strDevAppname.c_str();
-  obj["strDevConname"] = rec.strDevConname.c_str();
-  obj["strCertDN"] = rec.strCertDN.c_str();
-  obj["strCertSN"] = rec.strCertSN.c_str();
+  obj["strDevname"] = RawText(rec.strDevname);
+  obj["strDevAppname"] = RawText(rec.strDevAppname);
+  obj["strDevConname"] = RawText(rec.strDevConname);
+  obj["strCertDN"] = RawText(rec.strCertDN);
+  obj["strCertSN"] = RawText(rec.strCertSN);
   obj["strCertAlg"] = rec.strCertAlg.c_str();
   obj["CertType"] = rec.CertType.c_str();
-  obj["strDevKeyID"] = rec.strDevKeyID.c_str();
+  obj["strDevKeyID"] = RawText(rec.strDevKeyID);
   obj["strCertBase64"] = rec.strCertBase64.c_str();
   obj["strSealimage"] = seals == Seals::kList ? SealArray(rec.seals) : AsWritten(rec.strSealimage);
   return obj;

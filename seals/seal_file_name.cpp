@@ -4,7 +4,7 @@
 
 std::optional<std::string> SealFileBaseName(std::u16string_view text) {
   auto name = platform::Utf16ToUtf8(text);
-  if (!name || *name == "." || name->find("..") != std::string::npos ||
+  if (!name || name->empty() || *name == "." || name->find("..") != std::string::npos ||
       name->find_first_of("/\\:") != std::string::npos) {
     return std::nullopt;
   }

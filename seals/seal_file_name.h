@@ -6,6 +6,6 @@
 #include <string_view>
 
 // The base name for a text in UTF-8, as the folder shows it; nullopt when it
-// names no file inside the folder (".", or a name holding "..", "/", "\"
-// or ":").
+// names no file inside the folder ("", ".", or a name holding "..", "/",
+// "\" or ":").
 std::optional<std::string> SealFileBaseName(std::u16string_view text);

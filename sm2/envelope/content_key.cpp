@@ -32,6 +32,16 @@ struct KeyParam {
   BLOCKCIPHERPARAM param;
 };
 
+// One text through a loaded key: its own init with the key's parameters,
+// then the two-call cipher.  0, initCode or runCode.
+template <typename InitFn, typename RunFn>
+int RunWithKey(InitFn init, RunFn run, const SkfObject& handle, const ContentKey& key, std::span<const uint8_t> in,
+               std::vector<BYTE>& out, int initCode, int runCode) {
+  const KeyParam p(key);
+  if (init(handle.get(), p.param) != SAR_OK) return initCode;
+  return RunBlockCipher(run, handle.get(), in, out) ? 0 : runCode;
+}
+
 }  // namespace
 
 ContentKey::~ContentKey() { OPENSSL_cleanse(bytes, sizeof bytes); }
@@ -74,9 +84,8 @@ int LoadContentKey(const SkfSession& session, const ContentKey& key, SkfObject& 
 
 int EncipherWithKey(const SkfObject& handle, const ContentKey& key, std::span<const uint8_t> data,
                     std::vector<BYTE>& cipher) {
-  const KeyParam p(key);
-  if (handle.fn().SKF_EncryptInit(handle.get(), p.param) != SAR_OK) return err::kEncryptInit;
-  return RunBlockCipher(handle.fn().SKF_Encrypt, handle.get(), data, cipher) ? 0 : err::kEncrypt;
+  return RunWithKey(handle.fn().SKF_EncryptInit, handle.fn().SKF_Encrypt, handle, key, data, cipher,
+                    err::kEncryptInit, err::kEncrypt);
 }
 
 int WrapContentKey(const SkfSession& session, const ECCPUBLICKEYBLOB& recipient, const ContentKey& key,
@@ -113,7 +122,6 @@ int UnwrapContentKey(SkfSession& session, PrvKeyDecrypt_Fn decrypt, std::span<co
 
 int DecipherWithKey(const SkfObject& handle, const ContentKey& key, std::span<const uint8_t> cipher,
                     std::vector<BYTE>& plain) {
-  const KeyParam p(key);
-  if (handle.fn().SKF_DecryptInit(handle.get(), p.param) != SAR_OK) return err::kDecryptInit;
-  return RunBlockCipher(handle.fn().SKF_Decrypt, handle.get(), cipher, plain) ? 0 : err::kDecrypt;
+  return RunWithKey(handle.fn().SKF_DecryptInit, handle.fn().SKF_Decrypt, handle, key, cipher, plain,
+                    err::kDecryptInit, err::kDecrypt);
 }

@@ -32,12 +32,9 @@ extern "C" KEYSIGN_API void GMSM2EncryptEnvelopEx(const char* srcFile, const cha
     platform::ModuleStateGuard state;
     GmRecipient recipient;
     if (int code = ReadGmRecipient(certB64, recipient)) return frame::StoreCode(code);
-    const int code = gm::WriteMessageFile(frame::Text(srcFile), frame::Text(outFile), out,
-                                          [&](std::span<const uint8_t> chunk, std::string& text) {
-                                            return SealGmEnvelope(g_skfSession, recipient, chunk, text);
-                                          });
-    if (code) return frame::StoreCode(code);
-    frame::SetLastError(0);
+    gm::WriteMessageFileForExport(srcFile, outFile, out, [&](std::span<const uint8_t> chunk, std::string& text) {
+      return SealGmEnvelope(g_skfSession, recipient, chunk, text);
+    });
   });
 }
 

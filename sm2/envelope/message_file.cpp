@@ -4,7 +4,9 @@
 #include <new>
 
 #include "frame/error_codes.h"
+#include "frame/export_args.h"
 #include "frame/file_forms.h"
+#include "frame/last_error.h"
 #include "sm2/gm/gm_message_texts.h"
 
 namespace gm {
@@ -55,6 +57,11 @@ int WriteMessageFile(const std::string& inFile, const std::string& outFile, CStr
     if (int rc = output.Keep()) return rc;
   }
   return toFile ? output.Close() : 0;
+}
+
+void WriteMessageFileForExport(const char* inFile, const char* outFile, CString& out, const ChunkSealer& seal) {
+  if (int code = WriteMessageFile(frame::Text(inFile), frame::Text(outFile), out, seal)) return frame::StoreCode(code);
+  frame::SetLastError(0);
 }
 
 namespace {

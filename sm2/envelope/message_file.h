@@ -30,6 +30,11 @@ using TextOpener = std::function<int(const std::string& text, std::vector<uint8_
 // err::kEmptyFile (no chunk buffer) or the sealer's code.
 int WriteMessageFile(const std::string& inFile, const std::string& outFile, CString& out, const ChunkSealer& seal);
 
+// WriteMessageFile over the C arguments of an enveloping file export (a
+// NULL name counts as empty), ending as those exports end: the code
+// stored on failure, the last-error code 0 on success.
+void WriteMessageFileForExport(const char* inFile, const char* outFile, CString& out, const ChunkSealer& seal);
+
 // Opens every message text of inFile (opened read-only) into outFile
 // (refused when it is not named or is the input; an empty source gives an
 // empty file).  0, or err::kOpenFile, err::kParseGmEnvelope (the rest of

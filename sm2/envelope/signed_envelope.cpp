@@ -50,8 +50,9 @@ int CreateSignedEnvelope(const char* dn, CertRecord* record, std::span<const uin
   std::vector<uint8_t> signature;
   if (int code = SignOnSignerKey(dn, record, data, signature)) return code;
 
-  if (SM2EncryptInit() != 0) return err::kFromBase64;
+  // A failed opening may leave the library loaded.
   const SessionCloser closer;
+  if (SM2EncryptInit() != 0) return err::kFromBase64;
   if (int code = SealingSessionCode(g_skfSession)) return code;
   ECCPUBLICKEYBLOB recipient;
   if (RecipientKeyBlob(recipientB64, recipient) != 0) return err::kFromBase64;

@@ -32,12 +32,9 @@ extern "C" KEYSIGN_API void GMSM2CreateSignedEnvelopEx(const char* dn, const cha
   frame::GuardedExport([&] {
     platform::ModuleStateGuard state;
     // Every block is a whole message: signed, keyed and wrapped on its own.
-    const int code = gm::WriteMessageFile(frame::Text(srcFile), frame::Text(outFile), out,
-                                          [&](std::span<const uint8_t> block, std::string& text) {
-                                            return CreateSignedEnvelope(dn, record, block, recipientB64, text);
-                                          });
-    if (code) return frame::StoreCode(code);
-    frame::SetLastError(0);
+    gm::WriteMessageFileForExport(srcFile, outFile, out, [&](std::span<const uint8_t> block, std::string& text) {
+      return CreateSignedEnvelope(dn, record, block, recipientB64, text);
+    });
   });
 }
 

@@ -45,12 +45,9 @@ extern "C" KEYSIGN_API void SM2EncryptEnvelopEx(const char* srcFile, const char*
     ECCPUBLICKEYBLOB recipient;
     ContentKey key;
     if (int code = BeginSealing(certB64, recipient, key)) return frame::StoreCode(code);
-    const int code = gm::WriteMessageFile(frame::Text(srcFile), frame::Text(outFile), out,
-                                          [&](std::span<const uint8_t> chunk, std::string& text) {
-                                            return SealTextEnvelope(g_skfSession, recipient, key, chunk, text);
-                                          });
-    if (code) return frame::StoreCode(code);
-    frame::SetLastError(0);
+    gm::WriteMessageFileForExport(srcFile, outFile, out, [&](std::span<const uint8_t> chunk, std::string& text) {
+      return SealTextEnvelope(g_skfSession, recipient, key, chunk, text);
+    });
   });
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "certs/cert_info.h"
 #include "certs/cert_record.h"
 #include "frame/last_error.h"
 #include "keysign.h"
@@ -185,3 +186,38 @@ TEST_F(CertInfo, DnTextReplacesWhatTheStringHeld) {
 }
 
 }  // namespace
+
+// The form for a Base64 certificate without a record: the record form's
+// fields, the serial read from the certificate, none of a record's own.
+TEST(CertInfoOfBase64, GivesTheRecordFormsFieldsAndNoneOfARecordsOwn) {
+  const MadeCert made = testsupport::MakeCert(
+      {KeyKind::Sm2, {{"C", "CN", StringKind::Printable}, {"CN", "证书"}, {"emailAddress", "a@example.cn", StringKind::Ia5}},
+       {}, {0x9A, 0x01}, 2, "20230507160000Z", "20330507160000Z", {Comment("note")}});
+  CertRecord rec = RecordOf(made, "HT-0001");
+  const CString b64(made.Base64());
+  for (int type = 0; type <= 9; ++type) {
+    SCOPED_TRACE(type);
+    frame::SetLastError(kOldCode);
+    const std::string expected = type == 4 || type == 9 ? "" : Info(type, rec, kCommentOid);
+    EXPECT_EQ(GetCertInfo(type, kCommentOid, b64).str(), expected);
+    EXPECT_EQ(g_lastError, kOldCode);
+  }
+  EXPECT_EQ(GetCertInfo(2, "", b64).str(), "009a01");
+  const struct {
+    const char* name;
+    int type;
+    const char* cert;
+    int code;
+  } failures[] = {
+      {"empty text", 0, "", err::kCertNotFound},
+      {"no certificate", 2, "AAAA", err::kBufferLength},
+      {"unknown type", 10, b64, err::kParam},
+      {"missing extension", 7, b64, err::kNoMatchingOid},
+  };
+  for (const auto& f : failures) {
+    SCOPED_TRACE(f.name);
+    frame::SetLastError(kOldCode);
+    EXPECT_EQ(GetCertInfo(f.type, "1.2.3.4", CString(f.cert)).str(), "");
+    EXPECT_EQ(g_lastError, f.code);
+  }
+}

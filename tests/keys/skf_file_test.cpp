@@ -7,7 +7,6 @@
 #include "frame/export_args.h"
 #include "keys/skf_file.h"
 #include "keysign.h"
-#include "platform/drawing/bmp_format.h"
 #include "support/seal_fixture.h"
 #include "support/softskf.h"
 
@@ -84,10 +83,7 @@ TEST_F(SkfFileCopies, QJWritePicLeavesAnOldFileOfAnUnbelievableSizeAlone) {
   Put(64, "old");
   ReportSize(0xFFFFFFF0ull);
   testsupport::SealScope seals;
-  const Bytes pattern = testsupport::Bmp24(5, 3);
-  const Bytes rows(pattern.begin() + 54, pattern.end());
-  const auto info = platform::drawing::BmpInfoPart(5, 3, 24, static_cast<uint32_t>(rows.size()), {});
-  const Bytes bmp = platform::drawing::BmpFile(info, rows);
+  const Bytes bmp = testsupport::Bmp24File(5, 3);
   EXPECT_EQ(QJ_WritePic("SoftSKF.dll", testsupport::kDevice, testsupport::kApplication, testsupport::kContainer,
                         frame::ToBase64(bmp.data(), bmp.size()).c_str(), 5, 3),
             -4);

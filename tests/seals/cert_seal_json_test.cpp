@@ -111,4 +111,22 @@ TEST(CertSealJson, RawTextsEscapedJsonTextsAsWritten) {
   }
 }
 
+// A raw text may hold bytes that are no part of a GBK character (a lone
+// lead byte at the end of a field, 0x80, 0xff): each is written as \u00XX,
+// so that the list still decodes as GBK.
+TEST(CertSealJson, BytesOutsideGbkStillGiveAGbkText) {
+  if (!testsupport::HaveTool("python3")) GTEST_SKIP() << "python3 missing";
+  CertSealRecord rec = Record("1");
+  rec.strDevKeyID = "SN\x95";
+  rec.strDevConname = "c\x95\"\x80\xff\xb9\xab";
+  rec.strCertDN = "CN=\xff,O=\x80";
+  const std::string ords =
+      "[[ord(c) for c in d['CertAndSeallist'][0][k]] for k in ('strDevKeyID', 'strDevConname', 'strCertDN')]";
+  const std::string expected = "[[83, 78, 149], [99, 149, 34, 128, 255, 20844], [67, 78, 61, 255, 44, 79, 61, 128]]";
+  for (const std::string& text : {CertSealListToJson({rec}), CertSealListToJsonWithSeals({rec})}) {
+    EXPECT_NE(text.find("\"strDevKeyID\": \"SN\\u0095\""), std::string::npos) << text;
+    EXPECT_EQ(PythonJsonValue(text, ords), expected) << text;
+  }
+}
+
 }  // namespace

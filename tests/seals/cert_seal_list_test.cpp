@@ -3,7 +3,6 @@
 // read back by python's json and checked against openssl.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -12,43 +11,24 @@
 #include "keys/device_table.h"
 #include "keysign.h"
 #include "support/cert_maker.h"
+#include "support/cert_peer.h"
 #include "support/demo_token.h"
 #include "support/gm_seal_maker.h"
 #include "support/json_peer.h"
 #include "support/process.h"
+#include "support/two_call.h"
 
 namespace {
 
+using testsupport::PeerSerialHex;
 using testsupport::PythonJsonValue;
-using testsupport::Run;
+using testsupport::TwoCallText;
 using testsupport::ShellQuote;
 
 constexpr char kExtra[] = "SoftSKF-Extra";  // listed after the demo device
 const std::string kEmptyList = "{ \"CertAndSeallist\": [  ] }";
 
-// The text of a size call and a copy call, which must agree on the size.
-std::string Listed(int (*list)(char*)) {
-  const int size = list(nullptr);
-  if (size <= 0) return "size " + std::to_string(size);
-  std::string buffer(static_cast<size_t>(size) + 8, 'x');
-  EXPECT_EQ(list(buffer.data()), size);
-  EXPECT_EQ(buffer[static_cast<size_t>(size) - 1], '\0');
-  EXPECT_EQ(buffer[static_cast<size_t>(size)], 'x');
-  return buffer.substr(0, static_cast<size_t>(size) - 1);
-}
-
 int ListEx(char* out) { return GetCertAndSeallistEx(out, 0); }
-
-// openssl's serial in lower case, with the 00 that the DER INTEGER of a
-// serial with its top bit set holds.
-std::string OpensslSerial(const std::vector<uint8_t>& der) {
-  std::string serial = Run("openssl x509 -inform DER -noout -serial", std::string(der.begin(), der.end())).out;
-  serial = serial.substr(serial.find('=') + 1);
-  while (!serial.empty() && std::isspace(static_cast<unsigned char>(serial.back()))) serial.pop_back();
-  for (char& c : serial) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (serial.size() % 2 == 1) serial = "0" + serial;
-  return serial[0] >= '8' ? "00" + serial : serial;
-}
 
 // The subject text that GetCertInfo gives for a record of the certificate.
 std::string SubjectOf(const std::string& certB64) {
@@ -78,7 +58,7 @@ class CertSealList : public ::testing::Test {
   // A picture for the seal-picture library under a certificate's serial.
   void Picture(const std::vector<uint8_t>& der, const std::string& bytes) {
     std::filesystem::create_directories(token_.home.File("seals"));
-    testsupport::WriteFile(token_.home.File("seals/" + OpensslSerial(der)), bytes);
+    testsupport::WriteFile(token_.home.File("seals/" + PeerSerialHex(der)), bytes);
   }
 
   void WriteTokenFile(const std::string& name, const std::string& bytes) {
@@ -98,23 +78,23 @@ constexpr char kExtraRecords[] = "[r for r in d['CertAndSeallist'] if r['strDevn
 
 TEST_F(CertSealList, SigningCertificatesOfEveryContainerWithTheirPictures) {
   Picture(first_.der, "\xfb\xff\xbf\x89PNG");  // Base64 "+/+/iVBORw==", '/' escaped by the library
-  const std::string text = Listed(GetCertAndSeallist);
+  const std::string text = TwoCallText(GetCertAndSeallist);
   EXPECT_NE(text.find("\"strSealimage\": \"+\\/+\\/iVBORw==\""), std::string::npos) << text;
   EXPECT_EQ(PythonJsonValue(text, std::string("[[r[k] for k in ('strDevAppname', 'strDevConname', 'strCertSN', "
                                               "'strDevKeyID', 'strCertAlg', 'CertType', 'strSealimage', "
                                               "'strDevDLLname')] for r in ") +
                                       kExtraRecords + "]"),
-            "[[\"AppA\", \"C0\", \"" + OpensslSerial(first_.der) +
+            "[[\"AppA\", \"C0\", \"" + PeerSerialHex(first_.der) +
                 "\", \"SN-SoftSKF-Extra\", \"SM2\", \"2\", \"+/+/iVBORw==\", \"SoftSKF.dll\"], "
                 "[\"AppB\", \"C1\", \"0a02\", \"SN-SoftSKF-Extra\", \"SM2\", \"2\", \"\", \"SoftSKF.dll\"]]");
-  EXPECT_EQ(OpensslSerial(first_.der), "008f0102");
+  EXPECT_EQ(PeerSerialHex(first_.der), "008f0102");
   EXPECT_EQ(PythonJsonValue(text, std::string(kExtraRecords) + "[0]['strCertDN']"), SubjectOf(first_.Base64()));
   EXPECT_EQ(PythonJsonValue(text, std::string(kExtraRecords) + "[0]['strCertBase64']"), first_.Base64());
   // The demo device: its signing certificate alone.
   EXPECT_EQ(PythonJsonValue(text, "[r['strCertBase64'] for r in d['CertAndSeallist'] if r['strDevname'] != "
                                   "'SoftSKF-Extra']"),
             "[\"" + token_.signCertB64 + "\"]");
-  EXPECT_EQ(Listed(ListEx), text);
+  EXPECT_EQ(TwoCallText(ListEx), text);
 }
 
 TEST_F(CertSealList, GmSealFilesOfTheDeviceBeforeTheLibrarysPicture) {
@@ -123,7 +103,7 @@ TEST_F(CertSealList, GmSealFilesOfTheDeviceBeforeTheLibrarysPicture) {
   WriteTokenFile("QOVA_gmSeal0", testsupport::Run("gzip -c -n", "bm90IGEgc2VhbA==").out);
   Picture(first_.der, "unused");
   Picture(token_.signCertDer, "\x89PNG");
-  const std::string text = Listed(GetCertAndSeallistVUDO);
+  const std::string text = TwoCallText(GetCertAndSeallistVUDO);
   const std::string seals = "[[s['sealName'], s['sealBase64']] for s in r['strSealimage']]";
   EXPECT_EQ(PythonJsonValue(text, "[" + seals + " for r in d['CertAndSeallist']]"),
             "[[[\"QOVASeal0\", \"iVBORw==\"]], "
@@ -133,7 +113,7 @@ TEST_F(CertSealList, GmSealFilesOfTheDeviceBeforeTheLibrarysPicture) {
 }
 
 TEST_F(CertSealList, TheExCacheHoldsTheTextFromTheSizeCallToTheCopyCall) {
-  const std::string before = Listed(GetCertAndSeallist);
+  const std::string before = TwoCallText(GetCertAndSeallist);
   const int size = GetCertAndSeallistEx(nullptr, 0);
   ASSERT_EQ(size, static_cast<int>(before.size()) + 1);
   token_.AddDevice("SoftSKF-More", {"App"}, {second_.der});
@@ -141,7 +121,7 @@ TEST_F(CertSealList, TheExCacheHoldsTheTextFromTheSizeCallToTheCopyCall) {
   std::string buffer(static_cast<size_t>(size), 'x');
   EXPECT_EQ(GetCertAndSeallistEx(buffer.data(), 0), size);
   EXPECT_EQ(buffer, before + '\0');
-  const std::string after = Listed(GetCertAndSeallist);
+  const std::string after = TwoCallText(GetCertAndSeallist);
   EXPECT_GT(after.size(), before.size());
   EXPECT_EQ(GetCertAndSeallistEx(nullptr, 0), static_cast<int>(after.size()) + 1);
   std::string again(after.size() + 1, 'x');
@@ -158,7 +138,7 @@ TEST_F(CertSealList, WithoutDeviceTableNoTextWithAnEmptyOneAnEmptyList) {
   }
   token_.WriteDeviceTable("NoSuchLibrary.dll");
   for (int (*list)(char*) : {GetCertAndSeallist, GetCertAndSeallistVUDO, ListEx}) {
-    EXPECT_EQ(Listed(list), kEmptyList);
+    EXPECT_EQ(TwoCallText(list), kEmptyList);
   }
   EXPECT_EQ(PythonJsonValue(kEmptyList), "{\"CertAndSeallist\": []}");
 }

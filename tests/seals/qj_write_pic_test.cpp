@@ -8,7 +8,6 @@
 #include "codecs/little_endian.h"
 #include "frame/export_args.h"
 #include "keysign.h"
-#include "platform/drawing/bmp_format.h"
 #include "seals/seal_key.h"
 #include "seals/open_seal.h"
 #include "support/named_key_test.h"
@@ -25,15 +24,6 @@ constexpr const char* kLibrary = testsupport::kTokenLibrary;
 constexpr char kSealFile[] = "_QOVA_SEALNAME_";
 const char* const kDev = testsupport::kDevice;
 const char* const kApp = testsupport::kApplication;
-
-// A BMP file of width x height 24-bit pixels, rows bottom first, with the
-// counting rows of the seal fixture.
-Bytes Bmp(int width, int height) {
-  const Bytes pattern = testsupport::Bmp24(width, height);
-  const Bytes rows(pattern.begin() + 54, pattern.end());
-  const auto info = platform::drawing::BmpInfoPart(width, height, 24, static_cast<uint32_t>(rows.size()), {});
-  return platform::drawing::BmpFile(info, rows);
-}
 
 std::string Base64(const Bytes& bytes) { return frame::ToBase64(bytes.data(), bytes.size()); }
 
@@ -89,7 +79,7 @@ class WritePic : public testsupport::NamedKeyTest {
 };
 
 TEST_F(WritePic, ThePictureIsTheKeysSealFileForAnyReader) {
-  const Bytes bmp = Bmp(5, 3);
+  const Bytes bmp = testsupport::Bmp24File(5, 3);
   ASSERT_EQ(Write(bmp, 5, 3), 0);
   const auto file = Read();
   ASSERT_TRUE(file);
@@ -113,8 +103,8 @@ TEST_F(WritePic, ThePictureIsTheKeysSealFileForAnyReader) {
 }
 
 TEST_F(WritePic, ANewPictureReplacesTheOldSealAndNeedsNoContainer) {
-  ASSERT_EQ(Write(Bmp(5, 3), 5, 3), 0);
-  const Bytes larger = Bmp(40, 30);
+  ASSERT_EQ(Write(testsupport::Bmp24File(5, 3), 5, 3), 0);
+  const Bytes larger = testsupport::Bmp24File(40, 30);
   ASSERT_EQ(Write(larger, 40, 30, "NoSuchContainer"), 0);
   ASSERT_EQ(Write(larger, 40, 30, nullptr), 0);
   const auto file = Read();
@@ -144,7 +134,7 @@ TEST_F(WritePic, TheOldSealStaysWhenTheNewOneDoesNotMakeIt) {
     // Rights that the export cannot read by are read here after the PIN.
     {
       testsupport::ScopedEnv fault("SOFTSKF_FAULT", c.fault);
-      EXPECT_EQ(Write(Bmp(5, 3), 5, 3), c.expected) << c.name;
+      EXPECT_EQ(Write(testsupport::Bmp24File(5, 3), 5, 3), c.expected) << c.name;
     }
     token_.Open();
     ULONG retries = 0;
@@ -165,19 +155,19 @@ TEST_F(WritePic, TheOldSealStaysWhenTheNewOneDoesNotMakeIt) {
 
 TEST_F(WritePic, AFailedFirstWriteLeavesNoSealFile) {
   testsupport::ScopedEnv fault("SOFTSKF_FAULT", "SKF_WriteFile:1");
-  EXPECT_EQ(Write(Bmp(5, 3), 5, 3), -5);
+  EXPECT_EQ(Write(testsupport::Bmp24File(5, 3), 5, 3), -5);
   EXPECT_FALSE(Read());
 }
 
 // Pokes a little-endian field of a valid 6 x 4 picture.
 Bytes Poked(size_t at, uint32_t value, int bytes = 4) {
-  Bytes bmp = Bmp(6, 4);
+  Bytes bmp = testsupport::Bmp24File(6, 4);
   for (int i = 0; i < bytes; ++i) bmp[at + i] = static_cast<uint8_t>(value >> (8 * i));
   return bmp;
 }
 
 TEST_F(WritePic, OnlyAnUncompressedBottomUp24BitPictureOfTheGivenSizeIsTaken) {
-  const Bytes good = Bmp(6, 4);
+  const Bytes good = testsupport::Bmp24File(6, 4);
   Bytes cut = good;
   cut.pop_back();
   Bytes gap = Poked(10, 58);
@@ -208,7 +198,7 @@ TEST_F(WritePic, OnlyAnUncompressedBottomUp24BitPictureOfTheGivenSizeIsTaken) {
 }
 
 TEST_F(WritePic, AKeyThatCannotBeReachedGivesMinusOne) {
-  const std::string pic = Base64(Bmp(5, 3));
+  const std::string pic = Base64(testsupport::Bmp24File(5, 3));
   EXPECT_EQ(QJ_WritePic("NoSuchSKF.dll", kDev, kApp, "Keys", pic.c_str(), 5, 3), -1);
   EXPECT_EQ(QJ_WritePic("TestSkfOneKey.dll", kDev, kApp, "Keys", pic.c_str(), 5, 3), -1);
   EXPECT_EQ(QJ_WritePic(kLibrary, "NoKey", kApp, "Keys", pic.c_str(), 5, 3), -1);
@@ -221,7 +211,7 @@ TEST_F(WritePic, AKeyThatCannotBeReachedGivesMinusOne) {
 
 TEST_F(WritePic, TheSealReadersOfTheLibraryGiveThePixelRowsBack) {
   token_.WriteDeviceTable("SoftSKF Cryptographic Service Provider");
-  const Bytes bmp = Bmp(33, 7);  // rows padded to 100 bytes
+  const Bytes bmp = testsupport::Bmp24File(33, 7);  // rows padded to 100 bytes
   ASSERT_EQ(Write(bmp, 33, 7), 0);
   int len = -1;
   ASSERT_EQ(LoadSealFromKeyByDevName(kDev, nullptr, &len, 0), 0);

@@ -430,13 +430,15 @@ TEST_F(SealBmpFiles, TheBase64FormFillsExactlyItsCharacters) {
 }
 
 TEST_F(SealBmpFiles, Failures) {
-  // Base names that would lead out of the folder.
+  // Base names that would lead out of the folder, or name no file.
   PutSkfSeal(device_, testsupport::StoredBody({testsupport::PictureRecord(24, 2, 2, 3)}));
-  for (const char* name : {"../escaped", "a/b", "a\\b", "..", "c:d"}) {
-    SCOPED_TRACE(name);
+  const char* const refused[] = {"../escaped", "a/b", "a\\b", "..", "c:d", "", nullptr};
+  for (const char* name : refused) {
+    SCOPED_TRACE(name ? name : "NULL");
     EXPECT_EQ(GetSealBmpFromDevAndBMPFileName(device_.c_str(), 0, name), -3);
   }
   EXPECT_NE(access((folder_ + "/../escaped.bmp").c_str(), F_OK), 0);
+  EXPECT_NE(access((folder_ + "/.bmp").c_str(), F_OK), 0);  // no name, no file
   struct Case {
     const char* name;
     Bytes seal;

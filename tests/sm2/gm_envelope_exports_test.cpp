@@ -152,33 +152,21 @@ TEST_F(GMEnvelopeExports, RoundTripsOnTheToken) {
   EXPECT_EQ(Decrypt(texts.str()).str(), "ab") << "the session and its PIN are kept";
 }
 
-struct EncryptFault {
-  const char* name;
-  const char* fault;  // SOFTSKF_FAULT
-  int code;
-};
+using testsupport::OpenFault;
+using testsupport::SealFault;
 
-void PrintTo(const EncryptFault& c, std::ostream* os) { *os << c.name; }
-
-class EncryptFaults : public GMEnvelopeExports, public ::testing::WithParamInterface<EncryptFault> {};
+class EncryptFaults : public GMEnvelopeExports, public ::testing::WithParamInterface<SealFault> {};
 
 TEST_P(EncryptFaults, EndWithTheirCodeAndNothingLeftOpen) {
-  const EncryptFault& c = GetParam();
-  ASSERT_EQ(SM2EncryptInit(), 0);
-  setenv("SOFTSKF_FAULT", c.fault, 1);
-  CString out = "keep";
-  GMSM2EncryptEnvelop("content", TokenRecipient().c_str(), out);
-  EXPECT_EQ(g_lastError, c.code);
-  EXPECT_EQ(out.str(), "keep");
-  EXPECT_EQ(token_.OpenHandles(), 3u) << "the session alone";
+  ExpectSealFault(GetParam(), GMSM2EncryptEnvelop);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EncryptFaults,
-                         ::testing::Values(EncryptFault{"sessionKey", "SKF_ECCExportSessionKey:1", err::kSetSessionKey},
-                                           EncryptFault{"encryptInit", "SKF_EncryptInit:1", err::kEncryptInit},
-                                           EncryptFault{"encryptLength", "SKF_Encrypt:1", err::kEncrypt},
-                                           EncryptFault{"encryptData", "SKF_Encrypt:2", err::kEncrypt}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(SealFault{"sessionKey", "SKF_ECCExportSessionKey:1", err::kSetSessionKey},
+                                           SealFault{"encryptInit", "SKF_EncryptInit:1", err::kEncryptInit},
+                                           SealFault{"encryptLength", "SKF_Encrypt:1", err::kEncrypt},
+                                           SealFault{"encryptData", "SKF_Encrypt:2", err::kEncrypt}),
+                         testsupport::FaultName<SealFault>);
 
 TEST_F(GMEnvelopeExports, EncryptingRefusesNoContainerAndKeysThatAreNoSm2Point) {
   // No session: neither form calls the key.
@@ -208,44 +196,24 @@ TEST_F(GMEnvelopeExports, EncryptingRefusesNoContainerAndKeysThatAreNoSm2Point) 
   EXPECT_EQ(out.str(), "keep");
 }
 
-struct DecryptFault {
-  const char* name;
-  const char* fault;  // SOFTSKF_FAULT
-  const char* pin;    // typed in the PIN dialog; NULL: cancelled
-  int code;
-  bool sessionOpen;  // after the failure
-};
-
-void PrintTo(const DecryptFault& c, std::ostream* os) { *os << c.name; }
-
-class DecryptFaults : public GMEnvelopeExports, public ::testing::WithParamInterface<DecryptFault> {};
+class DecryptFaults : public GMEnvelopeExports, public ::testing::WithParamInterface<OpenFault> {};
 
 TEST_P(DecryptFaults, EndWithTheirCodeAndNoKeyHandleOpen) {
-  const DecryptFault& c = GetParam();
   const std::string message = Envelop("content", TokenRecipient());
   SM2EncryptFinal();
-  if (c.pin) {
-    dialogs_->Next(IDD_INPUT_PIN).Type(IDC_PIN, c.pin).Click(IDOK);
-  } else {
-    dialogs_->Next(IDD_INPUT_PIN).Click(IDCANCEL);
-  }
-  setenv("SOFTSKF_FAULT", c.fault, 1);
-  EXPECT_EQ(Decrypt(message).str(), "keep");
-  EXPECT_EQ(g_lastError, c.code);
-  EXPECT_EQ(token_.OpenHandles(), c.sessionOpen ? 3u : 0u);
-  EXPECT_EQ(g_skfSession.loaded(), c.sessionOpen);
+  ExpectOpenFault(GetParam(), GMSM2DecryptEnvelop, message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DecryptFaults,
-    ::testing::Values(DecryptFault{"pinCancelled", "", nullptr, err::kOpenEnvelope, false},
-                      DecryptFault{"pinRefused", "", "00000000", err::kOpenEnvelope, false},
-                      DecryptFault{"importAfterPin", "SKF_ImportSessionKey:2", testsupport::kDemoPin,
+    ::testing::Values(OpenFault{"pinCancelled", "", nullptr, err::kOpenEnvelope, false},
+                      OpenFault{"pinRefused", "", "00000000", err::kOpenEnvelope, false},
+                      OpenFault{"importAfterPin", "SKF_ImportSessionKey:2", testsupport::kDemoPin,
                                    err::kOpenEnvelope, true},
-                      DecryptFault{"decryptInit", "SKF_DecryptInit:1", testsupport::kDemoPin, err::kDecryptInit, true},
-                      DecryptFault{"decryptLength", "SKF_Decrypt:1", testsupport::kDemoPin, err::kDecrypt, true},
-                      DecryptFault{"decryptData", "SKF_Decrypt:2", testsupport::kDemoPin, err::kDecrypt, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+                      OpenFault{"decryptInit", "SKF_DecryptInit:1", testsupport::kDemoPin, err::kDecryptInit, true},
+                      OpenFault{"decryptLength", "SKF_Decrypt:1", testsupport::kDemoPin, err::kDecrypt, true},
+                      OpenFault{"decryptData", "SKF_Decrypt:2", testsupport::kDemoPin, err::kDecrypt, true}),
+    testsupport::FaultName<OpenFault>);
 
 TEST_F(GMEnvelopeExports, ARecipientThatCannotBeHadEndsWithACode) {
   const std::string forToken = Envelop("content", TokenRecipient());

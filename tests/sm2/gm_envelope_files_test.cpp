@@ -33,23 +33,8 @@ class GMEnvelopeFiles : public testsupport::GMEnvelopeTokenTest {
     GMEnvelopeTokenTest::TearDown();
   }
 
-  std::string Source(size_t size) {
-    const auto bytes = testsupport::RandomBytes(size);
-    WriteFile(dir_.File("source"), std::string(bytes.begin(), bytes.end()));
-    return dir_.File("source");
-  }
-
   // GMSM2EncryptEnvelopEx for the token's recipient, the session open.
-  int Encrypt(const std::string& in, const std::string& out) {
-    if (!g_skfSession.container) {
-      EXPECT_EQ(SM2EncryptInit(), 0);
-    }
-    CString text = "keep";
-    g_lastError = 1;
-    GMSM2EncryptEnvelopEx(in.c_str(), TokenRecipient().c_str(), out.c_str(), text);
-    EXPECT_EQ(text.str(), "keep") << "the texts went to the file";
-    return g_lastError;
-  }
+  int Encrypt(const std::string& in, const std::string& out) { return SealFileFor(GMSM2EncryptEnvelopEx, in, out); }
 
   // The message texts of a file, as a reader finds them, and all that
   // follows the last.

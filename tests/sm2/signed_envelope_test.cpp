@@ -130,11 +130,6 @@ class SignedEnvelope : public testsupport::GMEnvelopeTokenTest {
     return texts;
   }
 
-  std::string Source(size_t size) {
-    WriteFile(dir_.File("source"), Text(testsupport::RandomBytes(size)));
-    return dir_.File("source");
-  }
-
   CertRecord signer_{};
 };
 
@@ -268,9 +263,7 @@ TEST_F(SignedEnvelope, CreatingRefusesWhatCannotBeSent) {
 
 TEST_F(SignedEnvelope, VerifyingRefusesOtherMessagesAndUnknownRecipients) {
   const std::string forPeer = Create("abc", recipient_.Base64());
-  ASSERT_EQ(SM2EncryptInit(), 0);
-  CString enveloped;
-  GMSM2EncryptEnvelop("abc", TokenRecipient().c_str(), enveloped);
+  const std::string enveloped = Envelop("abc", TokenRecipient());
   SM2EncryptFinal();
   const struct {
     const char* what;
@@ -278,7 +271,7 @@ TEST_F(SignedEnvelope, VerifyingRefusesOtherMessagesAndUnknownRecipients) {
     int code;
   } cases[] = {
       {"not a message", "QUJDRA==", err::kParseGmEnvelope},
-      {"enveloped data", enveloped.str(), err::kParseGmEnvelope},
+      {"enveloped data", enveloped, err::kParseGmEnvelope},
       {"a recipient whose certificate nobody has", forPeer, err::kCertNotFound},
   };
   const size_t shown = dialogs_->Shown().size();
@@ -338,9 +331,7 @@ TEST_F(SignedEnvelope, ABadMiddleTextInAFile) {
   const std::vector<std::string> texts = Texts(ReadFile(sealed));
   ASSERT_EQ(texts.size(), 3u);
 
-  ASSERT_EQ(SM2EncryptInit(), 0);
-  CString enveloped;
-  GMSM2EncryptEnvelop("another kind of message", TokenRecipient().c_str(), enveloped);
+  const std::string enveloped = Envelop("another kind of message", TokenRecipient());
   SM2EncryptFinal();
   const struct {
     const char* what;
@@ -351,7 +342,7 @@ TEST_F(SignedEnvelope, ABadMiddleTextInAFile) {
   } cases[] = {
       // The file ends at a text that does not open: the content before it
       // stays.
-      {"a text of another message", enveloped.str(), err::kParseGmEnvelope, source.substr(0, 100), 1},
+      {"a text of another message", enveloped, err::kParseGmEnvelope, source.substr(0, 100), 1},
       // A text whose signature does not verify gives nothing; the texts
       // after it are still opened.
       {"a signature that does not verify", PeerMessage("forged", "other", Stranger()), err::kVerify,
@@ -368,5 +359,68 @@ TEST_F(SignedEnvelope, ABadMiddleTextInAFile) {
     EXPECT_EQ(token_.OpenHandles(), 0u);
   }
 }
+
+}  // namespace
+
+namespace {
+
+using testsupport::OpenFault;
+using testsupport::SealFault;
+
+class SignedEnvelopeSealFaults : public SignedEnvelope, public ::testing::WithParamInterface<SealFault> {};
+
+// Every failure of the key while enveloping ends with its code, out as it
+// was and no session left open.
+TEST_P(SignedEnvelopeSealFaults, EndWithTheirCodeAndNothingLeftOpen) {
+  const SealFault& c = GetParam();
+  AnswerPin();
+  setenv("SOFTSKF_FAULT", c.fault, 1);
+  CString out = "keep";
+  g_lastError = 0;
+  GMSM2CreateSignedEnvelop("", "content", TokenRecipient().c_str(), &signer_, out);
+  EXPECT_EQ(g_lastError, c.code);
+  EXPECT_EQ(out.str(), "keep");
+  EXPECT_EQ(token_.OpenHandles(), 0u);
+  EXPECT_FALSE(g_skfSession.loaded());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SignedEnvelopeSealFaults,
+                         ::testing::Values(SealFault{"random", "SKF_GenRandom:1", err::kGenRandom},
+                                           SealFault{"setKey", "SKF_SetSymmKey:1", err::kSetSessionKey},
+                                           SealFault{"contentInit", "SKF_EncryptInit:1", err::kEncryptInit},
+                                           SealFault{"contentLength", "SKF_Encrypt:1", err::kEncrypt},
+                                           SealFault{"contentData", "SKF_Encrypt:2", err::kEncrypt},
+                                           SealFault{"signatureInit", "SKF_EncryptInit:2", err::kEncryptInit},
+                                           SealFault{"signatureLength", "SKF_Encrypt:3", err::kEncrypt},
+                                           SealFault{"signatureData", "SKF_Encrypt:4", err::kEncrypt},
+                                           SealFault{"wrap", "SKF_ExtECCEncrypt:1", err::kEnvelope},
+                                           // The containers of the signing, then of the
+                                           // encryption session cannot be listed.
+                                           SealFault{"signingSession", "SKF_EnumContainer:1", err::kFromBase64},
+                                           SealFault{"encryptionSession", "SKF_EnumContainer:2", err::kFromBase64}),
+                         testsupport::FaultName<SealFault>);
+
+class SignedEnvelopeOpenFaults : public SignedEnvelope, public ::testing::WithParamInterface<OpenFault> {};
+
+// Every failure of the key while opening ends with its code, out as it
+// was and the session closed.
+TEST_P(SignedEnvelopeOpenFaults, EndWithTheirCodeAndTheSessionClosed) {
+  const std::string message = Create("content", TokenRecipient());
+  ExpectOpenFault(GetParam(), GMSM2VerifySignedEnvelop, message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SignedEnvelopeOpenFaults,
+    ::testing::Values(OpenFault{"pinCancelled", "", nullptr, err::kOpenEnvelope, false},
+                      OpenFault{"pinRefused", "", "00000000", err::kOpenEnvelope, false},
+                      OpenFault{"unwrapAfterPin", "PrvKeyDecrypt:2", testsupport::kDemoPin, err::kOpenEnvelope, false},
+                      OpenFault{"setKey", "SKF_SetSymmKey:1", testsupport::kDemoPin, err::kSetSessionKey, false},
+                      OpenFault{"signatureInit", "SKF_DecryptInit:1", testsupport::kDemoPin, err::kDecryptInit, false},
+                      OpenFault{"signatureLength", "SKF_Decrypt:1", testsupport::kDemoPin, err::kDecrypt, false},
+                      OpenFault{"signatureData", "SKF_Decrypt:2", testsupport::kDemoPin, err::kDecrypt, false},
+                      OpenFault{"contentInit", "SKF_DecryptInit:2", testsupport::kDemoPin, err::kDecryptInit, false},
+                      OpenFault{"contentLength", "SKF_Decrypt:3", testsupport::kDemoPin, err::kDecrypt, false},
+                      OpenFault{"contentData", "SKF_Decrypt:4", testsupport::kDemoPin, err::kDecrypt, false}),
+    testsupport::FaultName<OpenFault>);
 
 }  // namespace

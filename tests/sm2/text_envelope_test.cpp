@@ -85,24 +85,6 @@ class TextEnvelope : public testsupport::GMEnvelopeTokenTest {
     return PeerUnwrap(der);
   }
 
-  std::string Source(size_t size) {
-    const Bytes bytes = testsupport::RandomBytes(size);
-    WriteFile(dir_.File("source"), Text(bytes));
-    return dir_.File("source");
-  }
-
-  // SM2EncryptEnvelopEx into a file, for the token's recipient.
-  void SealFile(const std::string& in, const std::string& out) {
-    if (!g_skfSession.container) {
-      ASSERT_EQ(SM2EncryptInit(), 0);
-    }
-    CString untouched = "keep";
-    g_lastError = 1;
-    SM2EncryptEnvelopEx(in.c_str(), TokenRecipient().c_str(), out.c_str(), untouched);
-    EXPECT_EQ(g_lastError, 0);
-    EXPECT_EQ(untouched.str(), "keep");
-  }
-
   // The texts of an envelope file, cut as its reader cuts them.
   static std::vector<std::string> Blocks(const std::string& path) {
     const std::string all = ReadFile(path);
@@ -236,63 +218,30 @@ TEST(ContentKeySession, ALibraryWithoutTheCipherFunctionsIsRefused) {
   session.Abandon();
 }
 
-struct Fault {
-  const char* name;
-  const char* fault;  // SOFTSKF_FAULT
-  int code;
-};
+using testsupport::OpenFault;
+using testsupport::SealFault;
 
-void PrintTo(const Fault& c, std::ostream* os) { *os << c.name; }
-
-class SealFaults : public TextEnvelope, public ::testing::WithParamInterface<Fault> {};
+class SealFaults : public TextEnvelope, public ::testing::WithParamInterface<SealFault> {};
 
 TEST_P(SealFaults, EndWithTheirCodeAndNoKeyHandleOpen) {
-  const Fault& c = GetParam();
-  ASSERT_EQ(SM2EncryptInit(), 0);
-  setenv("SOFTSKF_FAULT", c.fault, 1);
-  CString out = "keep";
-  g_lastError = 0;
-  SM2EncryptEnvelop("content", TokenRecipient().c_str(), out);
-  EXPECT_EQ(g_lastError, c.code);
-  EXPECT_EQ(out.str(), "keep");
-  EXPECT_EQ(token_.OpenHandles(), 3u) << "the session alone";
+  ExpectSealFault(GetParam(), SM2EncryptEnvelop);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SealFaults,
-                         ::testing::Values(Fault{"random", "SKF_GenRandom:1", err::kGenRandom},
-                                           Fault{"setKey", "SKF_SetSymmKey:1", err::kSetSessionKey},
-                                           Fault{"encryptInit", "SKF_EncryptInit:1", err::kEncryptInit},
-                                           Fault{"encryptLength", "SKF_Encrypt:1", err::kEncrypt},
-                                           Fault{"encryptData", "SKF_Encrypt:2", err::kEncrypt},
-                                           Fault{"wrap", "SKF_ExtECCEncrypt:1", err::kEnvelope}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-struct OpenFault {
-  const char* name;
-  const char* fault;  // SOFTSKF_FAULT
-  const char* pin;    // typed in the PIN dialog; NULL: cancelled
-  int code;
-  bool sessionOpen;  // after the failure
-};
-
-void PrintTo(const OpenFault& c, std::ostream* os) { *os << c.name; }
+                         ::testing::Values(SealFault{"random", "SKF_GenRandom:1", err::kGenRandom},
+                                           SealFault{"setKey", "SKF_SetSymmKey:1", err::kSetSessionKey},
+                                           SealFault{"encryptInit", "SKF_EncryptInit:1", err::kEncryptInit},
+                                           SealFault{"encryptLength", "SKF_Encrypt:1", err::kEncrypt},
+                                           SealFault{"encryptData", "SKF_Encrypt:2", err::kEncrypt},
+                                           SealFault{"wrap", "SKF_ExtECCEncrypt:1", err::kEnvelope}),
+                         testsupport::FaultName<SealFault>);
 
 class OpenFaults : public TextEnvelope, public ::testing::WithParamInterface<OpenFault> {};
 
 TEST_P(OpenFaults, EndWithTheirCodeAndNoKeyHandleOpen) {
-  const OpenFault& c = GetParam();
   const std::string text = Seal("content", TokenRecipient());
   OpenRecipient();
-  if (c.pin) {
-    dialogs_->Next(IDD_INPUT_PIN).Type(IDC_PIN, c.pin).Click(IDOK);
-  } else {
-    dialogs_->Next(IDD_INPUT_PIN).Click(IDCANCEL);
-  }
-  setenv("SOFTSKF_FAULT", c.fault, 1);
-  g_lastError = 0;
-  EXPECT_EQ(Open(text), "keep");
-  EXPECT_EQ(g_lastError, c.code);
-  EXPECT_EQ(token_.OpenHandles(), c.sessionOpen ? 3u : 0u);
+  ExpectOpenFault(GetParam(), SM2DecryptEnvelop, text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -304,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenFault{"decryptInit", "SKF_DecryptInit:1", testsupport::kDemoPin, err::kDecryptInit, true},
                       OpenFault{"decryptLength", "SKF_Decrypt:1", testsupport::kDemoPin, err::kDecrypt, true},
                       OpenFault{"decryptData", "SKF_Decrypt:2", testsupport::kDemoPin, err::kDecrypt, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::FaultName<OpenFault>);
 
 TEST_F(TextEnvelope, FilesRoundTripOneTextPerChunk) {
   const struct {
@@ -313,7 +262,7 @@ TEST_F(TextEnvelope, FilesRoundTripOneTextPerChunk) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.size);
     const std::string in = Source(c.size), sealed = dir_.File("sealed"), opened = dir_.File("opened");
-    SealFile(in, sealed);
+    ASSERT_EQ(SealFileFor(SM2EncryptEnvelopEx, in, sealed), 0);
     const std::vector<std::string> blocks = Blocks(sealed);
     ASSERT_EQ(blocks.size(), c.texts);
     for (size_t i = 0; i < blocks.size(); ++i) {
@@ -366,7 +315,7 @@ TEST_F(TextEnvelope, TextsOfAFileGoAfterWhatTheStringHeldAndKeepZeroBytes) {
 
 TEST_F(TextEnvelope, ABadMiddleTextEndsTheFileAfterTheFirstContent) {
   const std::string in = Source(2 * kChunk + 1), sealed = dir_.File("sealed"), opened = dir_.File("opened");
-  SealFile(in, sealed);
+  ASSERT_EQ(SealFileFor(SM2EncryptEnvelopEx, in, sealed), 0);
   std::string all = ReadFile(sealed);
   const size_t amp = all.find('&', kBlockChars);
   ASSERT_LT(amp, 2 * kBlockChars);

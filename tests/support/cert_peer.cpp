@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <sstream>
 
@@ -14,6 +15,17 @@ std::string PeerX509(const std::string& derFile, const std::string& options) {
   EXPECT_EQ(r.exitCode, 0) << options;
   if (!r.out.empty() && r.out.back() == '\n' && r.out.find('\n') == r.out.size() - 1) r.out.pop_back();
   return r.out;
+}
+
+std::string PeerSerialHex(const std::vector<uint8_t>& der) {
+  const auto r = Run("openssl x509 -inform DER -noout -serial", std::string(der.begin(), der.end()));
+  EXPECT_EQ(r.exitCode, 0);
+  std::string serial;
+  for (char c : r.out.substr(r.out.find('=') + 1)) {
+    if (std::isxdigit(static_cast<unsigned char>(c))) serial += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  if (serial.size() % 2 == 1) serial = "0" + serial;
+  return !serial.empty() && serial[0] >= '8' ? "00" + serial : serial;
 }
 
 // dn_rev reverses the attributes of an RDN too, so the first attribute of

@@ -1,7 +1,9 @@
 // The openssl tool's view of a DER certificate file, in this system's forms.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -17,5 +19,10 @@ std::string PeerLocalTime(const std::string& derFile, const char* which, const s
 // options given ("-serial", "-email", "-ext nsComment", ...), without its
 // line break; the whole output when it has several lines.
 std::string PeerX509(const std::string& derFile, const std::string& options);
+
+// The serial of a DER certificate as this system writes it, from the tool's
+// "-serial": lower-case hexadecimal of the INTEGER's content octets, with
+// the 00 that the tool leaves out ahead of a first byte from 0x80 up.
+std::string PeerSerialHex(const std::vector<uint8_t>& der);
 
 }  // namespace testsupport

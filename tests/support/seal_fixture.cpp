@@ -6,6 +6,7 @@
 #include "codecs/gzip.h"
 #include "codecs/little_endian.h"
 #include "codecs/md5.h"
+#include "platform/drawing/bmp_format.h"
 #include "seals/open_seal.h"
 #include "seals/seal_key.h"
 
@@ -20,6 +21,13 @@ Bytes Bmp24(int width, int height) {
   const size_t row = (static_cast<size_t>(width) * 24 + 31) / 32 * 4;
   for (size_t i = 0; i < row * static_cast<size_t>(height); ++i) bmp.push_back(static_cast<uint8_t>(i * 7 + 1));
   return bmp;
+}
+
+Bytes Bmp24File(int width, int height) {
+  const Bytes pattern = Bmp24(width, height);
+  const Bytes rows(pattern.begin() + 54, pattern.end());
+  const auto info = platform::drawing::BmpInfoPart(width, height, 24, static_cast<uint32_t>(rows.size()), {});
+  return platform::drawing::BmpFile(info, rows);
 }
 
 Bytes Record(uint32_t size, uint32_t id, uint32_t owner, uint16_t type, uint16_t flags) {

@@ -25,6 +25,8 @@ class SealScope {
 // A 24-bit BMP file of width x height pixels: 54 header bytes of 0xEE (the
 // container's writer skips them unread), then rows of a counting pattern.
 Bytes Bmp24(int width, int height);
+// The same rows as a whole BMP file with true headers, rows bottom first.
+Bytes Bmp24File(int width, int height);
 
 // A record: the head (size, id, owner, type, flags) and size - 16 bytes of
 // filler; fewer head bytes when size is below 16.

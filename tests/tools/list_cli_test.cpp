@@ -2,10 +2,10 @@
 // and as JSON text.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #include <string>
 
+#include "support/cert_peer.h"
 #include "support/demo_token.h"
 #include "support/json_peer.h"
 #include "support/process.h"
@@ -19,12 +19,7 @@ class ListCli : public testsupport::SharedDemoToken<::testing::Test> {
   testsupport::ProcessResult Cli(const std::string& args) {
     return testsupport::Run("LC_ALL=C.UTF-8 " + ShellQuote(KEYSIGN_CLI) + " list " + args + " 2>&1");
   }
-  std::string Serial() const {
-    std::string s = testsupport::Run("openssl x509 -noout -serial -in " + ShellQuote(token_->signCertPem)).out;
-    s = s.substr(s.find('=') + 1, s.find('\n') - s.find('=') - 1);
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-  }
+  std::string Serial() const { return testsupport::PeerSerialHex(token_->signCertDer); }
 };
 
 TEST_F(ListCli, ATableOfTheSigningCertificates) {
@@ -40,8 +35,7 @@ TEST_F(ListCli, ATableOfTheSigningCertificates) {
     const size_t row = r.out.find("\nSoftSKF-Demo ");
     ASSERT_NE(row, std::string::npos) << r.out;
     const std::string line = r.out.substr(row + 1, r.out.find('\n', row + 1) - row - 1);
-    // Ours holds the 00 that openssl leaves out when the top bit is set.
-    EXPECT_NE(line.find(Serial()), std::string::npos) << line;
+    EXPECT_NE(line.find(" " + Serial() + " "), std::string::npos) << line;
     EXPECT_NE(line.find("  SM2  "), std::string::npos) << line;
     EXPECT_EQ(line.back(), '1') << line;
   }

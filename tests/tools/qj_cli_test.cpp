@@ -6,6 +6,7 @@
 
 #include "frame/export_args.h"
 #include "support/process.h"
+#include "support/seal_fixture.h"
 #include "support/sm2_keys.h"
 #include "support/softskf.h"
 
@@ -108,6 +109,32 @@ TEST_F(CliQj, SealWriteStoresTheBmpWithoutAPin) {
   EXPECT_EQ(Cli("seal write" + Key(false) + " --bmp " + ShellQuote(dir_.File("pin"))).out,
             "keysign seal: " + dir_.File("pin") + " is no BMP file\n");
   EXPECT_EQ(Cli("seal write --bmp " + ShellQuote(bmp)).exitCode, 2);
+}
+
+TEST_F(CliQj, NamesTypedAtTheTerminalReachTheKeyInGbk) {
+  const std::string gbkApp = "\xd3\xa1\xd5\xc2", utf8App = "\xe5\x8d\xb0\xe7\xab\xa0";  // the same two characters
+  token_.Open();
+  HAPPLICATION app = nullptr;
+  ASSERT_EQ(token_.extra.SKF_CreateApplication(token_.dev, SkfText(gbkApp), SkfText(testsupport::kAdminPin), 5,
+                                               SkfText(testsupport::kUserPin), 3, SECURE_ANYONE_ACCOUNT, &app),
+            SAR_OK);
+  ULONG retries = 0;
+  HCONTAINER con = nullptr;
+  ASSERT_EQ(token_.fn().SKF_VerifyPIN(app, USER_TYPE, SkfText(testsupport::kUserPin), &retries), SAR_OK);
+  ASSERT_EQ(token_.extra.SKF_CreateContainer(app, SkfText(testsupport::kContainer), &con), SAR_OK);
+  token_.fn().SKF_CloseContainer(con);
+  token_.fn().SKF_CloseApplication(app);
+  token_.Close();
+  const std::string bmp = dir_.File("p.bmp");
+  const auto file = testsupport::Bmp24File(2, 2);
+  testsupport::WriteFile(bmp, std::string(file.begin(), file.end()));
+  const auto written = Cli(std::string("seal write --dev ") + testsupport::kDevice + " --app " + utf8App +
+                           " --bmp " + ShellQuote(bmp));
+  EXPECT_EQ(written.exitCode, 0) << written.out;
+  EXPECT_EQ(written.out.substr(0, written.out.find(':')), std::string(testsupport::kDevice) + "/" + utf8App);
+  const auto pin = Cli(std::string("qj verify-pin --dev ") + testsupport::kDevice + " --app " + utf8App +
+                       " --con " + testsupport::kContainer + Pin("pin"));
+  EXPECT_EQ(pin.out, "PIN: accepted\n");
 }
 
 TEST_F(CliQj, EverySubcommandAnswersHelp) {

@@ -63,6 +63,16 @@ TEST_F(CliSealBitmap, ShowsAndExportsTheSealPicture) {
                 .exitCode,
             0);
   EXPECT_EQ(Cli("seal show --in " + ShellQuote(stored)).exitCode, 0);
+  // Never exported over itself, by its own name or another.
+  const std::string link = dir_.File("link.bin");
+  ASSERT_EQ(::link(stored.c_str(), link.c_str()), 0);
+  const std::string before = testsupport::ReadFile(stored);
+  for (const std::string& target : {stored, link}) {
+    const auto r = Cli("seal export-bmp --in " + ShellQuote(stored) + " --out " + ShellQuote(target));
+    EXPECT_EQ(r.exitCode, 2) << r.out;
+    EXPECT_NE(r.out.find("--out names the --in file"), std::string::npos) << r.out;
+  }
+  EXPECT_EQ(testsupport::ReadFile(stored), before);
 
   // The library's own file beside the program.
   const std::string base = "cli-" + std::to_string(getpid());

@@ -29,8 +29,8 @@ class Sm2CheckCli : public ::testing::Test {
 
 TEST_F(Sm2CheckCli, DemoMakesAndVerifiesAnAttachedMessage) {
   auto r = Keysign("demo");
-  EXPECT_NE(r.out.find("SM2VerifyAttachSign verifies the message: yes"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("signer: keysign demo user"), std::string::npos);
+  EXPECT_NE(r.out.find("SM2VerifyAttachSign verifies it (signer keysign demo user): yes"), std::string::npos)
+      << r.out;
 }
 
 TEST_F(Sm2CheckCli, MessagesSignedOnTheKeyVerify) {

@@ -23,11 +23,12 @@ TEST(Sm2Cli, DemoProvisionsSignsAndOpensslVerifiesWithoutShowingThePin) {
   ASSERT_EQ(pin.size(), 8u);
   EXPECT_EQ(first.out.find(pin), std::string::npos);
 
-  // The log file that GMSM2Sign wrote into the current directory is named.
+  // The log file that GMSM2Sign wrote into the current directory is named by its whole path.
   const size_t at = first.out.find("log of GMSM2Sign and SM2AttachSign: ");
   ASSERT_NE(at, std::string::npos) << first.out;
-  const std::string logName = first.out.substr(at + 36, first.out.find(' ', at + 36) - (at + 36));
-  EXPECT_NE(testsupport::ReadFile(home.File(logName)).find("GMSM2Sign E reResult:"), std::string::npos) << logName;
+  const std::string logPath = first.out.substr(at + 36, first.out.find('\n', at + 36) - (at + 36));
+  EXPECT_EQ(logPath.rfind(home.path() + "/", 0), 0u) << logPath;
+  EXPECT_NE(testsupport::ReadFile(logPath).find("GMSM2Sign E reResult:"), std::string::npos) << logPath;
 
   auto again = Keysign(home, "demo");
   ASSERT_EQ(again.exitCode, 0) << again.out;
@@ -39,7 +40,9 @@ TEST(Sm2Cli, DemoGoesOnToTheEnvelopeTheSealsAndTheirList) {
   testsupport::TempDir home;
   auto demo = Keysign(home, "demo");
   ASSERT_EQ(demo.exitCode, 0) << demo.out;
-  for (const char* line : {"GMSM2DecryptEnvelop on the key: the same text: yes",
+  for (const char* line : {"SM2VerifyAttachSign verifies it (signer keysign demo user): yes",
+                           "signed data 1.2.156.10197.6.1.4.2.2: yes",
+                           "GMSM2DecryptEnvelop on the key: the same text: yes",
                            "enveloped data 1.2.156.10197.6.1.4.2.3: yes",
                            "GetBmpFromSealData give the same pixel rows back: yes",
                            "file: PC bitmap, Windows 3.x format, 120 x 120 x 24",
@@ -47,9 +50,12 @@ TEST(Sm2Cli, DemoGoesOnToTheEnvelopeTheSealsAndTheirList) {
                            "SoftSKF-Demo/KEYSIGN/SM2Keys (SoftSKF.dll): CN=keysign demo user,O=keysign demo,C=CN"}) {
     EXPECT_NE(demo.out.find(line), std::string::npos) << line << "\n" << demo.out;
   }
+  // One line a step: the message check prints no block of its own.
+  EXPECT_EQ(demo.out.find("signature valid\n"), std::string::npos) << demo.out;
   // The files the steps name, read by programs of their own.
-  EXPECT_EQ(testsupport::Run("openssl asn1parse -inform DER -in " + ShellQuote(home.File("demo-envelope.der"))).exitCode,
-            0);
+  for (const char* der : {"demo-envelope.der", "demo-signed.der"}) {
+    EXPECT_EQ(testsupport::Run("openssl asn1parse -inform DER -in " + ShellQuote(home.File(der))).exitCode, 0) << der;
+  }
   const auto seal = testsupport::Run("cd " + ShellQuote(home.path()) + " && KEYSIGN_HOME=" + ShellQuote(home.path()) +
                                      " " + KEYSIGN_CLI + " token read-file SoftSKF-Demo _QOVA_SEALNAME_");
   EXPECT_EQ(seal.out.substr(0, 4), "LAES");

@@ -82,5 +82,7 @@ void PinFrom(const Options& options, const char* name, const char* prompt, Secre
 // with mode 0600, anything else 0644 (less the umask).
 std::optional<Bytes> ReadWholeFile(const std::string& path);
 bool WriteWholeFile(const std::string& path, const Bytes& bytes, bool secret = false);
+// Both paths name one existing file (the same device and inode).
+bool SameFile(const std::string& a, const std::string& b);
 
 }  // namespace cli

@@ -6,6 +6,7 @@
 // PIN comes from a file and is never shown.
 #include <openssl/rand.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -103,22 +104,18 @@ int RunDemo(const Args& args) {
   std::printf("OpenSSL SM2 (SM3, ID %s) verifies SM2Sign: %s\n", gm::kSm2DefaultUserId, rawOk ? "yes" : "NO");
   std::printf("OpenSSL SM2 (SM3, ID %s) verifies GMSM2Sign: %s\n", gm::kSm2DefaultUserId, derOk ? "yes" : "NO");
 
-  // An attached GM/T 0010 signed-data message of the same text, checked by the library.
-  r.message = true;
-  std::string message;
-  if (SignOnKey(r, message) != 0) return 1;
-  std::printf("SM2AttachSign (GM/T 0010 signed data, Base64): %s\n", message.c_str());
-  const bool messageOk = VerifyMessage(message, false, "") == 0;
-  std::printf("SM2VerifyAttachSign verifies the message: %s\n", messageOk ? "yes" : "NO");
-  std::printf("log of GMSM2Sign and SM2AttachSign: %s in the current directory\n", LogFileName().c_str());
-  if (!rawOk || !derOk || !messageOk) return 1;
+  if (!rawOk || !derOk) return 1;
 
-  // Envelopes, the seal on the key, the round seal and the list of all.
+  // The attached message, envelopes, the seal on the key, the round seal and the list of all.
+  const bool message = DemoSignedMessage(home, r);
+  char cwd[4096];
+  std::printf("log of GMSM2Sign and SM2AttachSign: %s/%s\n", getcwd(cwd, sizeof cwd) ? cwd : ".",
+              LogFileName().c_str());
   const bool envelope = DemoEnvelope(home, *r.pin);
   const bool sealOnKey = DemoSealOnKey(home);
   const bool roundSeal = DemoRoundSeal(home, r.rec);
   const bool list = DemoCertAndSealList(home);
-  return envelope && sealOnKey && roundSeal && list ? 0 : 1;
+  return message && envelope && sealOnKey && roundSeal && list ? 0 : 1;
 }
 
 }  // namespace cli

@@ -51,13 +51,7 @@ int RunList(const Args& args) {
   const Command& self = CommandNamed("list");
   Options o;
   std::string why;
-  if (!o.Parse(args, {}, {"--vudo", "--json", "--help"}, why)) return UsageError(self, why);
-  if (o.Has("--help")) {
-    std::printf("usage:\n");
-    PrintUsage(stdout, self.usage);
-    PrintLines(stdout, self.summary, "  ", "  ");
-    return 0;
-  }
+  if (!o.Parse(args, {}, {"--vudo", "--json"}, why)) return UsageError(self, why);
   if (!o.positional.empty()) return UsageError(self, "takes no arguments");
   // The plain list from the Ex cache: the copy is the text the size call
   // measured.  The VUDO list is built again: room for keys plugged in

@@ -70,7 +70,7 @@ int Write(const Command& self, const Options& o) {
     return 1;
   }
   std::printf("%s/%s: seal file _QOVA_SEALNAME_ holds the %d x %d picture of %s (no PIN asked)\n",
-              key.device.c_str(), key.application.c_str(), layout->width, layout->height, path->c_str());
+              ToTerminal(key.device).c_str(), ToTerminal(key.application).c_str(), layout->width, layout->height, path->c_str());
   return 0;
 }
 
@@ -148,6 +148,7 @@ int ExportBmp(const Command& self, const Options& o) {
     return 0;
   }
   if (name) return UsageError(self, "--name goes without --out");
+  if (const auto in = o.Get("--in"); in && SameFile(*in, *out)) return UsageError(self, "--out names the --in file");
   Bytes seal;
   std::string from;
   if (const int code = ReadSeal(self, o, seal, from); code != 0) return code;

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -141,6 +142,11 @@ std::optional<Bytes> ReadWholeFile(const std::string& path) { return platform::R
 
 bool WriteWholeFile(const std::string& path, const Bytes& bytes, bool secret) {
   return platform::WriteFileBytes(path, bytes.data(), bytes.size(), secret ? 0600 : 0644);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 }  // namespace cli

@@ -38,6 +38,14 @@ std::string FileSays(const std::string& path) {
 
 std::string Yes(bool ok) { return ok ? "yes" : "NO"; }
 
+// Writes the DER of a Base64 text to path; true when openssl asn1parse
+// reads it and finds oid in it.
+bool WriteAndParse(const std::string& path, const std::string& b64, const char* oid) {
+  if (!WriteDemoFile(path, frame::FromBase64(b64.c_str()))) return false;
+  const auto parsed = RunPeerTool({"openssl", "asn1parse", "-inform", "DER", "-in", path});
+  return parsed && parsed->find(std::string(":") + oid) != std::string::npos;
+}
+
 // The 24-bit rows of the seal file of the demo token, as the seal readers
 // of the library give them; empty when there is none.
 Bytes SealRowsOnKey() {
@@ -61,6 +69,20 @@ std::string Member(Json& record, const char* name) { return ToTerminal(record[na
 
 }  // namespace
 
+bool DemoSignedMessage(const std::string& home, SignRequest& request) {
+  request.message = true;
+  std::string message;
+  if (SignOnKey(request, message) != 0) return false;
+  CertRecord signer{};
+  if (SM2VerifyAttachSign(message.c_str(), &signer) != 0) return ReportLastError("verifying the message") == 0;
+  const std::string file = home + "/demo-signed.der";
+  const bool gm = WriteAndParse(file, message, gm::kOidSignedData);
+  std::printf("SM2AttachSign made a GM/T 0010 signed-data message of the text, SM2VerifyAttachSign verifies it "
+              "(signer %s): yes; %s (openssl asn1parse: GM/T 0010 signed data %s: %s)\n",
+              ToTerminal(signer.strCertDN).c_str(), file.c_str(), gm::kOidSignedData, Yes(gm).c_str());
+  return gm;
+}
+
 bool DemoEnvelope(const std::string& home, const SecretText& pin) {
   const auto certB64 = CertificateFileBase64(home + "/demo-ca/user-enc.pem");
   if (!certB64) {
@@ -74,9 +96,7 @@ bool DemoEnvelope(const std::string& home, const SecretText& pin) {
   SM2EncryptFinal();
   if (code != 0 || envelope.IsEmpty()) return ReportLastError("enveloping") == 0;
   const std::string file = home + "/demo-envelope.der";
-  if (!WriteDemoFile(file, frame::FromBase64(envelope.GetString()))) return false;
-  const auto parsed = RunPeerTool({"openssl", "asn1parse", "-inform", "DER", "-in", file});
-  const bool gm = parsed && parsed->find(std::string(":") + gm::kOidEnvelopedData) != std::string::npos;
+  const bool gm = WriteAndParse(file, envelope.GetString(), gm::kOidEnvelopedData);
 
   const CString unset("", 1);  // an opened text never holds a zero byte
   CString opened = unset;

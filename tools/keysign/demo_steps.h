@@ -7,8 +7,13 @@
 
 #include "keysign.h"
 #include "platform/os/secret_text.h"
+#include "tools/keysign/sm2_signing.h"
 
 namespace cli {
+
+// An attached GM/T 0010 signed-data message of request's text made on the
+// key and checked by the library; its DER read by openssl asn1parse.
+bool DemoSignedMessage(const std::string& home, SignRequest& request);
 
 // A text enveloped to the demo user's encryption certificate and opened
 // on the demo token; the envelope's DER read by openssl asn1parse.

@@ -5,11 +5,12 @@
 namespace cli {
 
 bool NamedKeyOf(const Options& o, bool needContainer, NamedKey& key, std::string& why) {
-  key.dll = o.Get("--dll").value_or(kTokenLibrary);
-  key.application = o.Get("--app").value_or(kDefaultApplication);
-  key.container = o.Get("--con").value_or("");
+  // The exports take GBK names.
+  key.dll = FromTerminal(o.Get("--dll").value_or(kTokenLibrary));
+  key.application = FromTerminal(o.Get("--app").value_or(kDefaultApplication));
+  key.container = FromTerminal(o.Get("--con").value_or(""));
   if (auto device = o.Get("--dev")) {
-    key.device = *device;
+    key.device = FromTerminal(*device);
   } else {
     why = "missing --dev DEVICE";
     return false;

@@ -1,5 +1,5 @@
 // The key that the QJ_ commands name: library file, device, application
-// and container, from --dll (default the software token's library), --dev,
+// and container (in GBK), from --dll (default the software token's library), --dev,
 // --app (default the token's application) and --con.
 #pragma once
 
