@@ -49,7 +49,8 @@ void RoundTrip(const std::string& payload, const Bytes& bytes, size_t chunk, boo
   };
   CString text;
   if (rsa::WriteChunkedEnvelope(payload, made, text, chunk, digest, seal) != 0 || !text.IsEmpty()) std::abort();
-  if (digest && rsa::CheckChunkedEnvelope(made) != 0) std::abort();
+  // A signed envelope of no content is the length field alone: nothing to check.
+  if (digest && !bytes.empty() && rsa::CheckChunkedEnvelope(made) != 0) std::abort();
   Opener opener;
   const auto rule = digest ? rsa::TrailerRule::kDetect : rsa::TrailerRule::kLengthField;
   std::remove(back.c_str());

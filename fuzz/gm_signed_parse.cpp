@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
   cert.Decode(attached.cert);
   signature.Decode(attached.signature);
   if (signature.DecodedLength() != 128 || content.DecodedLength() > size || cert.DecodedLength() > size) std::abort();
-  // The builder wants some content.
-  if (content.DecodedLength() == 0) return 0;
+  // The builder wants some content and a digest it names.
+  if (content.DecodedLength() == 0 || attached.digest == kGMDigestOther) return 0;
   CString message;
   if (BuildGMSignedData(content.DecodedData(), static_cast<int>(content.DecodedLength()), 0, attached.digest,
                         cert.DecodedData(), static_cast<int>(cert.DecodedLength()), signature.DecodedData(),

@@ -48,12 +48,16 @@ std::optional<FILETIME> TimeOf(const DerTlv& tlv) {
   return FileTimeFromFields(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
 }
 
-// A BIT STRING's content: the count of unused bits, then the bytes.
+// A BIT STRING's content: the count of unused bits, then the bytes.  The
+// unused bits read as zero, as OpenSSL reads them.
 std::optional<BitsModel> BitsOf(std::span<const BYTE> content) {
   if (content.empty() || content[0] > 7) return std::nullopt;
   BitsModel out;
   out.bytes.assign(content.begin() + 1, content.end());
-  if (!out.bytes.empty()) out.unusedBits = content[0];
+  if (!out.bytes.empty()) {
+    out.unusedBits = content[0];
+    out.bytes.back() &= static_cast<BYTE>(0xFF << content[0]);
+  }
   return out;
 }
 

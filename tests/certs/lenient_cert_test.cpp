@@ -6,6 +6,7 @@
 
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,25 @@ TEST(CertificateWalk, ReadsAsOpensslDoes) {
       }
     }
   }
+}
+
+// A key BIT STRING with unused bits that are not zero: both readers take
+// them as zero bits.
+TEST(CertificateWalk, UnusedBitsReadAsZeroAsOpensslReadsThem) {
+  testsupport::CertSpec spec;
+  spec.subject = {{"CN", "Bits"}};
+  Bytes der = testsupport::MakeCert(spec).der;
+  const Bytes keyStart = {0x03, 0x42, 0x00, 0x04};
+  const auto at = std::search(der.begin(), der.end(), keyStart.begin(), keyStart.end());
+  ASSERT_NE(at, der.end());
+  at[2] = 0x04;         // four unused bits ...
+  at[2 + 65] |= 0x0F;  // ... all of them set in the last byte
+  auto strict = platform::detail::ReadCertificate(der.data(), der.size());
+  auto walked = platform::detail::ReadCertificateByWalk(der);
+  ASSERT_TRUE(strict && walked);
+  ASSERT_EQ(walked->info.publicKey.bytes.size(), 65u);
+  EXPECT_EQ(walked->info.publicKey.bytes.back() & 0x0F, 0);
+  ExpectSameBits(strict->info.publicKey, walked->info.publicKey);
 }
 
 // The three certificates of non-conforming authorities, each refused by
