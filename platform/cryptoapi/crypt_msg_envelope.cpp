@@ -57,9 +57,12 @@ BOOL CryptSignAndEncryptMessage(CRYPT_SIGN_MESSAGE_PARA* pSignPara, CRYPT_ENCRYP
                            : std::nullopt;
     return size ? platform::DeliverSize(*size, pcbSignedAndEncryptedBlob) : FALSE;
   }
-  auto signedDer = platform::SignWithPara(pSignPara, content, false);
-  if (!signedDer) return FALSE;
-  return Envelope(*target, *signedDer, pbSignedAndEncryptedBlob, pcbSignedAndEncryptedBlob);
+  // The SignedData is enveloped piece by piece, around the caller's content.
+  auto signedParts = platform::SignWithPara(pSignPara, content, false);
+  if (!signedParts) return FALSE;
+  platform::Pkcs7Ptr p7 =
+      platform::BuildEnvelopedData(target->recipient.get(), target->cipherOid, signedParts->Pieces());
+  return p7 ? platform::DeliverPkcs7(p7.get(), pbSignedAndEncryptedBlob, pcbSignedAndEncryptedBlob) : FALSE;
 }
 
 BOOL CryptDecryptAndVerifyMessageSignature(CRYPT_DECRYPT_MESSAGE_PARA* pDecryptPara,

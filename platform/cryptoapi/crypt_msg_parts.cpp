@@ -29,12 +29,21 @@ std::optional<std::span<const uint8_t>> JoinPieces(DWORD count, const BYTE* cons
 }
 
 BOOL DeliverBlob(std::span<const uint8_t> blob, BYTE* out, DWORD* pcbOut) {
-  if (!pcbOut || blob.size() > UINT32_MAX) return FALSE;
+  return DeliverPieces(std::span<const std::span<const uint8_t>>(&blob, 1), out, pcbOut);
+}
+
+BOOL DeliverPieces(std::span<const std::span<const uint8_t>> pieces, BYTE* out, DWORD* pcbOut) {
+  size_t size = 0;
+  for (std::span<const uint8_t> piece : pieces) size += piece.size();
+  if (!pcbOut || size > UINT32_MAX) return FALSE;
   const DWORD room = *pcbOut;
-  *pcbOut = static_cast<DWORD>(blob.size());
+  *pcbOut = static_cast<DWORD>(size);
   if (!out) return TRUE;
-  if (room < blob.size()) return FALSE;
-  if (!blob.empty()) std::memcpy(out, blob.data(), blob.size());
+  if (room < size) return FALSE;
+  for (std::span<const uint8_t> piece : pieces) {
+    if (!piece.empty()) std::memcpy(out, piece.data(), piece.size());
+    out += piece.size();
+  }
   return TRUE;
 }
 
@@ -91,11 +100,11 @@ std::optional<ParaSigner> SignerOfPara(const CRYPT_SIGN_MESSAGE_PARA* para) {
 
 }  // namespace
 
-std::optional<Bytes> SignWithPara(const CRYPT_SIGN_MESSAGE_PARA* para, std::span<const uint8_t> content,
-                                  bool detached) {
+std::optional<SignedDataParts> SignWithPara(const CRYPT_SIGN_MESSAGE_PARA* para, std::span<const uint8_t> content,
+                                            bool detached) {
   auto signer = SignerOfPara(para);
   if (!signer) return std::nullopt;
-  return BuildSignedData(signer->Request(content, detached));
+  return BuildSignedDataParts(signer->Request(content, detached));
 }
 
 std::optional<size_t> SignedSizeWithPara(const CRYPT_SIGN_MESSAGE_PARA* para, std::span<const uint8_t> content,

@@ -27,13 +27,15 @@ std::optional<std::span<const uint8_t>> JoinPieces(DWORD count, const BYTE* cons
 
 // Stores the size and, when a buffer is given and large enough, the bytes.
 BOOL DeliverBlob(std::span<const uint8_t> blob, BYTE* out, DWORD* pcbOut);
+// The same of the pieces joined.
+BOOL DeliverPieces(std::span<const std::span<const uint8_t>> pieces, BYTE* out, DWORD* pcbOut);
 // The DER of a message, in the same manner, encoded straight into out.
 BOOL DeliverPkcs7(PKCS7* p7, BYTE* out, DWORD* pcbOut);
 // For the openers' size query: an upper bound without the bytes.
 BOOL DeliverSize(size_t size, DWORD* pcbOut);
 
 // SignedData of the signing parameters over content.
-std::optional<Bytes> SignWithPara(const CRYPT_SIGN_MESSAGE_PARA* para, std::span<const uint8_t> content,
+std::optional<SignedDataParts> SignWithPara(const CRYPT_SIGN_MESSAGE_PARA* para, std::span<const uint8_t> content,
                                   bool detached);
 // Its exact size, found without signing.
 std::optional<size_t> SignedSizeWithPara(const CRYPT_SIGN_MESSAGE_PARA* para, std::span<const uint8_t> content,

@@ -30,8 +30,8 @@ BOOL CryptSignMessage(CRYPT_SIGN_MESSAGE_PARA* pSignPara, BOOL fDetachedSignatur
     auto size = platform::SignedSizeWithPara(pSignPara, *content, detached);
     return size ? platform::DeliverSize(*size, pcbSignedBlob) : FALSE;
   }
-  auto der = platform::SignWithPara(pSignPara, *content, detached);
-  return der ? platform::DeliverBlob(*der, pbSignedBlob, pcbSignedBlob) : FALSE;
+  auto parts = platform::SignWithPara(pSignPara, *content, detached);
+  return parts ? platform::DeliverPieces(parts->Pieces(), pbSignedBlob, pcbSignedBlob) : FALSE;
 }
 
 BOOL CryptVerifyMessageSignature(CRYPT_VERIFY_MESSAGE_PARA* pVerifyPara, DWORD dwSignerIndex,

@@ -36,16 +36,21 @@ size_t PaddedSize(const EVP_CIPHER* cipher, size_t n) {
 // CBC encryption with PKCS #5 padding into out, which has room for the
 // padded size; the number of bytes written.
 std::optional<size_t> Encrypt(const EVP_CIPHER* cipher, const Bytes& key, const uint8_t* iv,
-                              std::span<const uint8_t> in, uint8_t* out) {
-  if (in.size() > static_cast<size_t>(INT_MAX) - 16) return std::nullopt;
+                              std::span<const std::span<const uint8_t>> in, uint8_t* out) {
   CipherCtxPtr ctx(EVP_CIPHER_CTX_new());
-  int n = 0, tail = 0;
-  if (!ctx || EVP_CipherInit_ex2(ctx.get(), cipher, key.data(), iv, 1, nullptr) != 1 ||
-      EVP_CipherUpdate(ctx.get(), out, &n, in.data(), static_cast<int>(in.size())) != 1 ||
-      EVP_CipherFinal_ex(ctx.get(), out + n, &tail) != 1) {
-    return std::nullopt;
+  if (!ctx || EVP_CipherInit_ex2(ctx.get(), cipher, key.data(), iv, 1, nullptr) != 1) return std::nullopt;
+  size_t written = 0;
+  for (std::span<const uint8_t> piece : in) {
+    int n = 0;
+    if (piece.size() > static_cast<size_t>(INT_MAX) - 16 ||
+        EVP_CipherUpdate(ctx.get(), out + written, &n, piece.data(), static_cast<int>(piece.size())) != 1) {
+      return std::nullopt;
+    }
+    written += static_cast<size_t>(n);
   }
-  return static_cast<size_t>(n + tail);
+  int tail = 0;
+  if (EVP_CipherFinal_ex(ctx.get(), out + written, &tail) != 1) return std::nullopt;
+  return written + static_cast<size_t>(tail);
 }
 
 // The content key wrapped for an RSA key with PKCS #1 v1.5 padding.
@@ -126,10 +131,18 @@ Pkcs7Ptr Assemble(X509* recipient, std::string_view cipherOid, const Bytes& iv, 
 bool IsEnvelopeCipher(std::string_view oid) { return oid == kDesCbcOid || oid == kDes3CbcOid; }
 
 Pkcs7Ptr BuildEnvelopedData(X509* recipient, std::string_view cipherOid, std::span<const uint8_t> content) {
-  CipherPtr cipher = FetchCipher(cipherOid);
-  if (!cipher || !IsRsaKey(X509_get0_pubkey(recipient)) || content.size() > static_cast<size_t>(INT_MAX) - 16) {
-    return nullptr;
+  return BuildEnvelopedData(recipient, cipherOid, std::span<const std::span<const uint8_t>>(&content, 1));
+}
+
+Pkcs7Ptr BuildEnvelopedData(X509* recipient, std::string_view cipherOid,
+                            std::span<const std::span<const uint8_t>> pieces) {
+  size_t size = 0;
+  for (std::span<const uint8_t> piece : pieces) {
+    if (piece.size() > static_cast<size_t>(INT_MAX) - 16 - size) return nullptr;
+    size += piece.size();
   }
+  CipherPtr cipher = FetchCipher(cipherOid);
+  if (!cipher || !IsRsaKey(X509_get0_pubkey(recipient))) return nullptr;
   CipherCtxPtr keyCtx(EVP_CIPHER_CTX_new());
   Bytes key(static_cast<size_t>(EVP_CIPHER_get_key_length(cipher.get())));
   Bytes iv(static_cast<size_t>(EVP_CIPHER_get_iv_length(cipher.get())));
@@ -137,9 +150,9 @@ Pkcs7Ptr BuildEnvelopedData(X509* recipient, std::string_view cipherOid, std::sp
       EVP_CIPHER_CTX_rand_key(keyCtx.get(), key.data()) != 1 || RAND_bytes(iv.data(), static_cast<int>(iv.size())) != 1) {
     return nullptr;
   }
-  auto* buffer = static_cast<uint8_t*>(OPENSSL_malloc(PaddedSize(cipher.get(), content.size())));
+  auto* buffer = static_cast<uint8_t*>(OPENSSL_malloc(PaddedSize(cipher.get(), size)));
   if (!buffer) return nullptr;
-  auto n = Encrypt(cipher.get(), key, iv.data(), content, buffer);
+  auto n = Encrypt(cipher.get(), key, iv.data(), pieces, buffer);
   Asn1OctetPtr encrypted = OwningOctetString(buffer, n.value_or(0));
   auto wrappedKey = n ? WrapKey(X509_get0_pubkey(recipient), key) : std::nullopt;
   OPENSSL_cleanse(key.data(), key.size());

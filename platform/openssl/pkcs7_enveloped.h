@@ -25,6 +25,9 @@ bool IsEnvelopeCipher(std::string_view oid);
 // The ContentInfo of one recipient's envelope; nullptr for another cipher,
 // a recipient key that is not RSA, or a failure.
 Pkcs7Ptr BuildEnvelopedData(X509* recipient, std::string_view cipherOid, std::span<const uint8_t> content);
+// The same of the pieces joined, without joining them.
+Pkcs7Ptr BuildEnvelopedData(X509* recipient, std::string_view cipherOid,
+                            std::span<const std::span<const uint8_t>> pieces);
 
 // The exact size of what BuildEnvelopedData makes of contentLength bytes,
 // found without encrypting anything.

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "platform/openssl/der_helpers.h"
+#include "platform/openssl/der_tlv.h"
 #include "platform/openssl/rsa_pkcs1.h"
 
 namespace platform {
@@ -75,10 +76,9 @@ X509* NamedSigner(CMS_SignerInfo* si, STACK_OF(X509) * certs) {
   return nullptr;
 }
 
-// The SignedData of the request around a signature value.  With
-// placeholder, untouched zero pages of the content's length stand in for
-// its octets: enough for encoding lengths.
-Pkcs7Ptr Assemble(const SignRequest& request, const Bytes& sig, bool placeholder) {
+// The SignedData of the request around a signature value, with empty
+// content octets (the content is placed between the parts).
+Pkcs7Ptr Assemble(const SignRequest& request, const Bytes& sig) {
   Pkcs7Ptr p7(PKCS7_new());
   if (!p7 || PKCS7_set_type(p7.get(), NID_pkcs7_signed) != 1 || PKCS7_content_new(p7.get(), NID_pkcs7_data) != 1) {
     return nullptr;
@@ -91,36 +91,107 @@ Pkcs7Ptr Assemble(const SignRequest& request, const Bytes& sig, bool placeholder
     PKCS7_SIGNER_INFO_free(si);
     return nullptr;
   }
-  if (request.detached) return PKCS7_set_detached(p7.get(), 1) == 1 ? std::move(p7) : nullptr;
-  ASN1_OCTET_STRING* data = p7->d.sign->contents->d.data;
-  const int n = static_cast<int>(request.content.size());
-  if (!placeholder) return ASN1_OCTET_STRING_set(data, request.content.data(), n) == 1 ? std::move(p7) : nullptr;
-  auto* zeros = static_cast<uint8_t*>(OPENSSL_zalloc(request.content.size() + 1));
-  if (!zeros) return nullptr;
-  ASN1_STRING_set0(data, zeros, n);
+  if (request.detached && PKCS7_set_detached(p7.get(), 1) != 1) return nullptr;
   return p7;
+}
+
+// Where the content octets sit, as the index of each TLV among its
+// siblings from the ContentInfo down: [0], SignedData, its ContentInfo,
+// [0], the OCTET STRING.
+constexpr size_t kContentPath[] = {1, 0, 2, 1, 0};
+
+size_t LengthOctets(size_t n) {
+  size_t k = 1;
+  if (n >= 0x80)
+    for (; n; n >>= 8) ++k;
+  return k;
+}
+
+void AppendLength(Bytes& out, size_t n) {
+  if (n < 0x80) {
+    out.push_back(static_cast<uint8_t>(n));
+    return;
+  }
+  const size_t k = LengthOctets(n) - 1;
+  out.push_back(static_cast<uint8_t>(0x80 | k));
+  for (size_t i = k; i-- > 0;) out.push_back(static_cast<uint8_t>(n >> (8 * i)));
+}
+
+// The bytes before and after the content octets of n bytes, made from the
+// DER of the SignedData with empty ones: the enclosing lengths grow.
+std::optional<SignedDataParts> SplitAtContent(const Bytes& der, size_t n) {
+  auto top = ReadTlv(der);
+  if (!top || top->whole.size() != der.size()) return std::nullopt;
+  std::vector<DerTlv> nest{*top};
+  for (size_t index : kContentPath) {
+    DerCursor cursor(nest.back().content);
+    std::optional<DerTlv> child;
+    for (size_t i = 0; i <= index; ++i)
+      if (!(child = cursor.Next())) return std::nullopt;
+    nest.push_back(*child);
+  }
+  if (nest.back().tag != der_tag::kOctetString || !nest.back().content.empty()) return std::nullopt;
+  // Each TLV grows by as much as the one inside it.
+  std::vector<size_t> lengths(nest.size());
+  size_t growth = n;
+  for (size_t i = nest.size(); i-- > 0;) {
+    lengths[i] = nest[i].content.size() + growth;
+    growth = 1 + LengthOctets(lengths[i]) + lengths[i] - nest[i].whole.size();
+  }
+  auto contentStart = [](const DerTlv& t) { return t.whole.data() + (t.whole.size() - t.content.size()); };
+  SignedDataParts parts;
+  for (size_t i = 0; i < nest.size(); ++i) {
+    parts.head.push_back(nest[i].tag);
+    AppendLength(parts.head, lengths[i]);
+    const uint8_t* next = i + 1 < nest.size() ? nest[i + 1].whole.data() : contentStart(nest[i]);
+    parts.head.insert(parts.head.end(), contentStart(nest[i]), next);
+  }
+  const uint8_t* after = nest.back().whole.data() + nest.back().whole.size();
+  parts.tail.assign(after, der.data() + der.size());
+  return parts;
+}
+
+// The parts of the request's SignedData around a signature value.
+std::optional<SignedDataParts> PartsAround(const SignRequest& request, const Bytes& sig) {
+  Pkcs7Ptr p7 = Assemble(request, sig);
+  auto der = p7 ? Pkcs7Der(p7.get()) : std::nullopt;
+  if (!der) return std::nullopt;
+  if (request.detached) return SignedDataParts{std::move(*der), {}, {}};
+  auto parts = SplitAtContent(*der, request.content.size());
+  // libcrypto's lengths are int.
+  if (!parts || parts->size() > static_cast<size_t>(INT_MAX)) return std::nullopt;
+  parts->content = request.content;
+  return parts;
 }
 
 }  // namespace
 
-std::optional<Bytes> BuildSignedData(const SignRequest& request) {
+std::optional<SignedDataParts> BuildSignedDataParts(const SignRequest& request) {
   if (request.content.size() > kMaxMessageSize) return std::nullopt;
   auto digest = DigestOf(request.hash, request.content);
   if (!digest) return std::nullopt;
   auto sig = RsaPkcs1Sign(request.key, request.hash, *digest);
   if (!sig) return std::nullopt;
-  Pkcs7Ptr p7 = Assemble(request, *sig, false);
-  if (!p7) return std::nullopt;
-  return Pkcs7Der(p7.get());
+  return PartsAround(request, *sig);
+}
+
+std::optional<Bytes> BuildSignedData(const SignRequest& request) {
+  auto parts = BuildSignedDataParts(request);
+  if (!parts) return std::nullopt;
+  Bytes der;
+  der.reserve(parts->size());
+  der.insert(der.end(), parts->head.begin(), parts->head.end());
+  der.insert(der.end(), parts->content.begin(), parts->content.end());
+  der.insert(der.end(), parts->tail.begin(), parts->tail.end());
+  return der;
 }
 
 std::optional<size_t> SignedDataSize(const SignRequest& request) {
   if (request.content.size() > kMaxMessageSize || !IsRsaKey(request.key)) return std::nullopt;
   // A PKCS #1 v1.5 signature is as long as the modulus.
-  Pkcs7Ptr p7 = Assemble(request, Bytes(static_cast<size_t>(EVP_PKEY_get_size(request.key))), true);
-  const int len = p7 ? i2d_PKCS7(p7.get(), nullptr) : 0;
-  if (len <= 0) return std::nullopt;
-  return static_cast<size_t>(len);
+  auto parts = PartsAround(request, Bytes(static_cast<size_t>(EVP_PKEY_get_size(request.key))));
+  if (!parts) return std::nullopt;
+  return parts->size();
 }
 
 std::optional<VerifiedSignedData> VerifySignedData(std::span<const uint8_t> message, DWORD signerIndex,

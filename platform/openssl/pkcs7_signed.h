@@ -3,6 +3,7 @@
 // digests, signed attributes, a signer named by its key identifier (CMS).
 #pragma once
 
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <optional>
@@ -28,6 +29,20 @@ struct SignRequest {
   std::span<const uint8_t> content;
   bool detached;
 };
+
+// The DER of a ContentInfo around the content it holds, which is not
+// copied: head, then the content (empty when detached), then tail.
+struct SignedDataParts {
+  Bytes head;
+  std::span<const uint8_t> content;
+  Bytes tail;
+
+  size_t size() const { return head.size() + content.size() + tail.size(); }
+  std::array<std::span<const uint8_t>, 3> Pieces() const { return {head, content, tail}; }
+};
+
+// The parts of the SignedData; nullopt when signing or encoding fails.
+std::optional<SignedDataParts> BuildSignedDataParts(const SignRequest& request);
 
 // DER of the ContentInfo; nullopt when signing or encoding fails.
 std::optional<Bytes> BuildSignedData(const SignRequest& request);

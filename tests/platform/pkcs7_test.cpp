@@ -166,6 +166,35 @@ TEST_F(Pkcs7, SignedDataSizeIsTheBuiltSize) {
   EXPECT_FALSE(platform::SignedDataSize(request));
 }
 
+// The head and tail made around the content carry the lengths libcrypto
+// writes itself: the message reads and re-encodes to the same bytes, also
+// where only the enclosing lengths gain an octet, and the parts join to it.
+TEST_F(Pkcs7, SignedDataAroundItsContentIsDer) {
+  for (size_t len : {0, 1, 100, 127, 128, 255, 256, 65000, 65535, 65536, (1 << 24) - 40, 1 << 24}) {
+    const Bytes content(len, 0xA5);
+    const platform::SignRequest request{id_->key.get(), id_->cert.get(), Certs(), platform::HashKind::Sha1, content,
+                                        false};
+    auto der = platform::BuildSignedData(request);
+    ASSERT_TRUE(der) << len;
+    const unsigned char* p = der->data();
+    platform::Pkcs7Ptr read(d2i_PKCS7(nullptr, &p, static_cast<long>(der->size())));
+    ASSERT_TRUE(read) << len;
+    EXPECT_EQ(p, der->data() + der->size()) << len;
+    EXPECT_EQ(platform::Pkcs7Der(read.get()), der) << len;
+    auto verified = platform::VerifySignedData(*der, 0, nullptr);
+    ASSERT_TRUE(verified) << len;
+    EXPECT_EQ(verified->content, content) << len;
+
+    auto parts = platform::BuildSignedDataParts(request);
+    ASSERT_TRUE(parts) << len;
+    EXPECT_EQ(parts->content.data(), content.data()) << len;
+    Bytes joined = parts->head;
+    joined.insert(joined.end(), content.begin(), content.end());
+    joined.insert(joined.end(), parts->tail.begin(), parts->tail.end());
+    EXPECT_EQ(joined, *der) << len;
+  }
+}
+
 TEST_F(Pkcs7, EnvelopesOpenWithOpensslAndPeerEnvelopesOpenHere) {
   const std::string content = std::string("envelope \0 content", 18);
   auto finder = FinderOf(*id_);
