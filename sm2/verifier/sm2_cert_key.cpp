@@ -20,9 +20,14 @@ bool ReadCertSm2PublicKey(const BYTE* certDer, DWORD certLen, BYTE x[kSm2CurveBy
   platform::DerCursor spki(fields->subjectPublicKeyInfo.content);
   auto algorithm = spki.NextIf(kSequence);
   auto bits = algorithm ? spki.NextIf(kBitString) : std::nullopt;
-  if (!bits || bits->content.size() < 1 + 1 + 2 * kSm2CurveBytes) return false;
+  if (!bits || bits->content.size() < 1 + 1 + 2 * kSm2CurveBytes || bits->content[0] > 7) return false;
   const BYTE* key = bits->content.data() + 1;
   std::memcpy(x, key + 1, kSm2CurveBytes);
   std::memcpy(y, key + 1 + kSm2CurveBytes, kSm2CurveBytes);
+  // The unused bits of the last byte read as zero, as the certificate
+  // readers take them.
+  if (bits->content.size() == 1 + 1 + 2 * kSm2CurveBytes) {
+    y[kSm2CurveBytes - 1] &= static_cast<BYTE>(0xFF << bits->content[0]);
+  }
   return true;
 }
