@@ -39,6 +39,13 @@ std::optional<CertificateFields> WalkCertificate(std::span<const BYTE> der) {
   f.subject = *subject;
   f.subjectPublicKeyInfo = *spki;
 
+  DerCursor key(spki->content);
+  auto keyAlgorithm = NextSequence(key);
+  auto publicKey = key.NextIf(kBitString);
+  if (!keyAlgorithm || !publicKey || !key.AtEnd()) return std::nullopt;
+  f.keyAlgorithm = *keyAlgorithm;
+  f.publicKey = *publicKey;
+
   DerCursor times(validity->content);
   auto notBefore = times.Next();
   auto notAfter = times.Next();

@@ -22,6 +22,8 @@ struct CertificateFields {
   DerTlv notAfter;
   DerTlv subject;
   DerTlv subjectPublicKeyInfo;        // SEQUENCE of AlgorithmIdentifier and BIT STRING
+  DerTlv keyAlgorithm;                // its AlgorithmIdentifier
+  DerTlv publicKey;                   // its BIT STRING
   std::optional<DerTlv> issuerUniqueId;   // [1] IMPLICIT BIT STRING
   std::optional<DerTlv> subjectUniqueId;  // [2] IMPLICIT BIT STRING
   std::optional<DerTlv> extensions;       // the [3] field holding the SEQUENCE

@@ -28,9 +28,14 @@ std::optional<std::string> OidOf(const DerTlv& tlv) {
   return OidText(obj.get());
 }
 
-std::optional<AlgorithmModel> AlgorithmOf(const DerTlv& seq) {
-  DerCursor in(seq.content);
+// The OID that starts a SEQUENCE's content, read from in.
+std::optional<std::string> FirstOid(DerCursor& in) {
   auto oidTlv = in.Next();
+  return oidTlv ? OidOf(*oidTlv) : std::nullopt;
+}
+
+std::optional<AlgorithmModel> AlgorithmOf(const DerTlv& seq) {
+  auto oidTlv = ReadTlv(seq.content);
   auto oid = oidTlv ? OidOf(*oidTlv) : std::nullopt;
   if (!oid) return std::nullopt;
   const auto params = seq.content.subspan(oidTlv->whole.size());
@@ -76,8 +81,7 @@ std::optional<DWORD> VersionOf(const std::optional<DerTlv>& field) {
 std::optional<ExtensionModel> ExtensionOf(const DerTlv& seq) {
   if (seq.tag != kSequence) return std::nullopt;
   DerCursor in(seq.content);
-  auto oidTlv = in.Next();
-  auto oid = oidTlv ? OidOf(*oidTlv) : std::nullopt;
+  auto oid = FirstOid(in);
   if (!oid) return std::nullopt;
   bool critical = false;
   if (auto flag = in.NextIf(kBoolean)) {
@@ -180,8 +184,7 @@ Bytes HostOrder(const std::u16string& text) {
 std::optional<RdnAttrModel> AttributeOf(const DerTlv& seq) {
   if (seq.tag != kSequence) return std::nullopt;
   DerCursor in(seq.content);
-  auto oidTlv = in.Next();
-  auto oid = oidTlv ? OidOf(*oidTlv) : std::nullopt;
+  auto oid = FirstOid(in);
   auto value = in.Next();
   if (!oid || !value || !in.AtEnd()) return std::nullopt;
   RdnAttrModel out;
@@ -254,11 +257,8 @@ std::optional<CertModel> ReadCertificateByWalk(std::span<const BYTE> der) {
   auto sigAlg = AlgorithmOf(f->signature);
   auto notBefore = TimeOf(f->notBefore);
   auto notAfter = TimeOf(f->notAfter);
-  DerCursor spki(f->subjectPublicKeyInfo.content);
-  auto keyAlgTlv = spki.NextIf(kSequence);
-  auto keyTlv = spki.NextIf(kBitString);
-  auto keyAlg = keyAlgTlv ? AlgorithmOf(*keyAlgTlv) : std::nullopt;
-  auto key = keyTlv && spki.AtEnd() ? BitsOf(keyTlv->content) : std::nullopt;
+  auto keyAlg = AlgorithmOf(f->keyAlgorithm);
+  auto key = BitsOf(f->publicKey.content);
   auto issuerUid = f->issuerUniqueId ? BitsOf(f->issuerUniqueId->content) : std::optional(BitsModel{});
   auto subjectUid = f->subjectUniqueId ? BitsOf(f->subjectUniqueId->content) : std::optional(BitsModel{});
   auto extensions = ExtensionsOf(f->extensions);

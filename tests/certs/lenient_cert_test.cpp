@@ -16,6 +16,7 @@
 #include "platform/openssl/cert_walk.h"
 #include "platform/openssl/x509_reader.h"
 #include "platform/openssl/x509_walk_reader.h"
+#include "sm2/gm/gm_asn1.h"
 #include "support/cert_maker.h"
 #include "support/der_build.h"
 #include "support/hand_cert.h"
@@ -49,13 +50,6 @@ std::string Info(int type, CertRecord& rec, const char* oid = "") {
   return out.str();
 }
 
-Bytes I2d(int (*encode)(const X509_NAME*, unsigned char**), const X509_NAME* name) {
-  Bytes out(static_cast<size_t>(encode(name, nullptr)));
-  unsigned char* p = out.data();
-  encode(name, &p);
-  return out;
-}
-
 Bytes Of(std::span<const BYTE> s) { return Bytes(s.begin(), s.end()); }
 
 TEST(CertificateWalk, FieldsAreThoseOpensslFinds) {
@@ -75,13 +69,9 @@ TEST(CertificateWalk, FieldsAreThoseOpensslFinds) {
   ASSERT_TRUE(x);
   EXPECT_EQ(Of(f->certificate), made.der);
   EXPECT_EQ(Of(f->serial.content), (Bytes{0x00, 0x81, 0x02}));
-  EXPECT_EQ(Of(f->issuer.whole), I2d(i2d_X509_NAME, X509_get_issuer_name(x.get())));
-  EXPECT_EQ(Of(f->subject.whole), I2d(i2d_X509_NAME, X509_get_subject_name(x.get())));
-  const X509_PUBKEY* pub = X509_get_X509_PUBKEY(x.get());
-  Bytes spki(static_cast<size_t>(i2d_X509_PUBKEY(pub, nullptr)));
-  unsigned char* q = spki.data();
-  i2d_X509_PUBKEY(pub, &q);
-  EXPECT_EQ(Of(f->subjectPublicKeyInfo.whole), spki);
+  EXPECT_EQ(Of(f->issuer.whole), gm::EncodeDer(X509_get_issuer_name(x.get()), i2d_X509_NAME));
+  EXPECT_EQ(Of(f->subject.whole), gm::EncodeDer(X509_get_subject_name(x.get()), i2d_X509_NAME));
+  EXPECT_EQ(Of(f->subjectPublicKeyInfo.whole), gm::EncodeDer(X509_get_X509_PUBKEY(x.get()), i2d_X509_PUBKEY));
   EXPECT_EQ(std::string(f->notBefore.content.begin(), f->notBefore.content.end()), "20230507160000Z");
   EXPECT_EQ(std::string(f->notAfter.content.begin(), f->notAfter.content.end()), "20330507160000Z");
   EXPECT_EQ(Of(f->validity.content), Cat({Of(f->notBefore.whole), Of(f->notAfter.whole)}));

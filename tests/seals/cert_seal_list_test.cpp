@@ -16,26 +16,17 @@
 #include "support/gm_seal_maker.h"
 #include "support/json_peer.h"
 #include "support/process.h"
+#include "support/two_call.h"
 
 namespace {
 
 using testsupport::PeerSerialHex;
 using testsupport::PythonJsonValue;
+using testsupport::TwoCallText;
 using testsupport::ShellQuote;
 
 constexpr char kExtra[] = "SoftSKF-Extra";  // listed after the demo device
 const std::string kEmptyList = "{ \"CertAndSeallist\": [  ] }";
-
-// The text of a size call and a copy call, which must agree on the size.
-std::string Listed(int (*list)(char*)) {
-  const int size = list(nullptr);
-  if (size <= 0) return "size " + std::to_string(size);
-  std::string buffer(static_cast<size_t>(size) + 8, 'x');
-  EXPECT_EQ(list(buffer.data()), size);
-  EXPECT_EQ(buffer[static_cast<size_t>(size) - 1], '\0');
-  EXPECT_EQ(buffer[static_cast<size_t>(size)], 'x');
-  return buffer.substr(0, static_cast<size_t>(size) - 1);
-}
 
 int ListEx(char* out) { return GetCertAndSeallistEx(out, 0); }
 
@@ -87,7 +78,7 @@ constexpr char kExtraRecords[] = "[r for r in d['CertAndSeallist'] if r['strDevn
 
 TEST_F(CertSealList, SigningCertificatesOfEveryContainerWithTheirPictures) {
   Picture(first_.der, "\xfb\xff\xbf\x89PNG");  // Base64 "+/+/iVBORw==", '/' escaped by the library
-  const std::string text = Listed(GetCertAndSeallist);
+  const std::string text = TwoCallText(GetCertAndSeallist);
   EXPECT_NE(text.find("\"strSealimage\": \"+\\/+\\/iVBORw==\""), std::string::npos) << text;
   EXPECT_EQ(PythonJsonValue(text, std::string("[[r[k] for k in ('strDevAppname', 'strDevConname', 'strCertSN', "
                                               "'strDevKeyID', 'strCertAlg', 'CertType', 'strSealimage', "
@@ -103,7 +94,7 @@ TEST_F(CertSealList, SigningCertificatesOfEveryContainerWithTheirPictures) {
   EXPECT_EQ(PythonJsonValue(text, "[r['strCertBase64'] for r in d['CertAndSeallist'] if r['strDevname'] != "
                                   "'SoftSKF-Extra']"),
             "[\"" + token_.signCertB64 + "\"]");
-  EXPECT_EQ(Listed(ListEx), text);
+  EXPECT_EQ(TwoCallText(ListEx), text);
 }
 
 TEST_F(CertSealList, GmSealFilesOfTheDeviceBeforeTheLibrarysPicture) {
@@ -112,7 +103,7 @@ TEST_F(CertSealList, GmSealFilesOfTheDeviceBeforeTheLibrarysPicture) {
   WriteTokenFile("QOVA_gmSeal0", testsupport::Run("gzip -c -n", "bm90IGEgc2VhbA==").out);
   Picture(first_.der, "unused");
   Picture(token_.signCertDer, "\x89PNG");
-  const std::string text = Listed(GetCertAndSeallistVUDO);
+  const std::string text = TwoCallText(GetCertAndSeallistVUDO);
   const std::string seals = "[[s['sealName'], s['sealBase64']] for s in r['strSealimage']]";
   EXPECT_EQ(PythonJsonValue(text, "[" + seals + " for r in d['CertAndSeallist']]"),
             "[[[\"QOVASeal0\", \"iVBORw==\"]], "
@@ -122,7 +113,7 @@ TEST_F(CertSealList, GmSealFilesOfTheDeviceBeforeTheLibrarysPicture) {
 }
 
 TEST_F(CertSealList, TheExCacheHoldsTheTextFromTheSizeCallToTheCopyCall) {
-  const std::string before = Listed(GetCertAndSeallist);
+  const std::string before = TwoCallText(GetCertAndSeallist);
   const int size = GetCertAndSeallistEx(nullptr, 0);
   ASSERT_EQ(size, static_cast<int>(before.size()) + 1);
   token_.AddDevice("SoftSKF-More", {"App"}, {second_.der});
@@ -130,7 +121,7 @@ TEST_F(CertSealList, TheExCacheHoldsTheTextFromTheSizeCallToTheCopyCall) {
   std::string buffer(static_cast<size_t>(size), 'x');
   EXPECT_EQ(GetCertAndSeallistEx(buffer.data(), 0), size);
   EXPECT_EQ(buffer, before + '\0');
-  const std::string after = Listed(GetCertAndSeallist);
+  const std::string after = TwoCallText(GetCertAndSeallist);
   EXPECT_GT(after.size(), before.size());
   EXPECT_EQ(GetCertAndSeallistEx(nullptr, 0), static_cast<int>(after.size()) + 1);
   std::string again(after.size() + 1, 'x');
@@ -147,7 +138,7 @@ TEST_F(CertSealList, WithoutDeviceTableNoTextWithAnEmptyOneAnEmptyList) {
   }
   token_.WriteDeviceTable("NoSuchLibrary.dll");
   for (int (*list)(char*) : {GetCertAndSeallist, GetCertAndSeallistVUDO, ListEx}) {
-    EXPECT_EQ(Listed(list), kEmptyList);
+    EXPECT_EQ(TwoCallText(list), kEmptyList);
   }
   EXPECT_EQ(PythonJsonValue(kEmptyList), "{\"CertAndSeallist\": []}");
 }

@@ -19,10 +19,12 @@
 #include "support/gm_seal_maker.h"
 #include "support/json_peer.h"
 #include "support/process.h"
+#include "support/two_call.h"
 
 namespace {
 
 using testsupport::PythonJsonValue;
+using testsupport::TwoCallText;
 using testsupport::ScopedEnv;
 using testsupport::WriteFile;
 
@@ -40,14 +42,6 @@ struct Counters {
   ULONG Open() const { return platform::GetProc<OpenFn>(module, "TestSkfList_OpenHandles")(); }
   HMODULE module;
 };
-
-std::string Listed(int (*list)(char*)) {
-  const int size = list(nullptr);
-  if (size <= 0) return "";
-  std::string buffer(static_cast<size_t>(size), 'x');
-  EXPECT_EQ(list(buffer.data()), size);
-  return buffer.substr(0, static_cast<size_t>(size) - 1);
-}
 
 testsupport::MadeCert Cert(testsupport::KeyKind key, const std::string& cn, uint8_t serial) {
   testsupport::CertSpec spec;
@@ -150,10 +144,10 @@ TEST_F(CertSealWalk, WhichContainersEachListTakes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(PythonJsonValue(Listed(c.list), kPlaces), c.places);
+    EXPECT_EQ(PythonJsonValue(TwoCallText(c.list), kPlaces), c.places);
     EXPECT_EQ(counters_.Open(), 0u);
   }
-  EXPECT_EQ(PythonJsonValue(Listed(GetCertAndSeallistVUDO), "d['CertAndSeallist'][1]['strCertBase64']"),
+  EXPECT_EQ(PythonJsonValue(TwoCallText(GetCertAndSeallistVUDO), "d['CertAndSeallist'][1]['strCertBase64']"),
             rsa_->Base64());
 }
 
@@ -161,18 +155,18 @@ TEST_F(CertSealWalk, ALibraryWithoutAFunctionOfTheWalkIsNotWalked) {
   Keys("dev D1\napp A1\ncon ecc cert=@sm2.der\n");
   Table({"TestSkfListNoExport.dll", "NoSuchLibrary.dll", "TestSkfList.dll"});
   for (int (*list)(char*) : {GetCertAndSeallist, GetCertAndSeallistVUDO}) {
-    EXPECT_EQ(PythonJsonValue(Listed(list), "[r['strDevDLLname'] for r in d['CertAndSeallist']]"),
+    EXPECT_EQ(PythonJsonValue(TwoCallText(list), "[r['strDevDLLname'] for r in d['CertAndSeallist']]"),
               "[\"TestSkfList.dll\"]");
   }
   g_deviceTable.clear();
   Table({"TestSkfListNoExport.dll"});
-  EXPECT_EQ(Listed(GetCertAndSeallist), "{ \"CertAndSeallist\": [  ] }");
+  EXPECT_EQ(TwoCallText(GetCertAndSeallist), "{ \"CertAndSeallist\": [  ] }");
 }
 
 TEST_F(CertSealWalk, ACertificateThatDoesNotDecodeIsListedWithoutNames) {
   Keys("dev D1 serial=S1\napp A1\ncon junk cert=@junk.der\n");
   g_lastError = 0;
-  EXPECT_EQ(PythonJsonValue(Listed(GetCertAndSeallist),
+  EXPECT_EQ(PythonJsonValue(TwoCallText(GetCertAndSeallist),
                             "[[r[k] for k in ('strCertDN', 'strCertSN', 'strSealimage', 'strCertBase64')] for r in "
                             "d['CertAndSeallist']]"),
             "[[\"\", \"\", \"\", \"MAMCAQE=\"]]");
@@ -197,7 +191,7 @@ TEST_F(CertSealWalk, TheExCacheWalksOncePerSizeAndCopyPair) {
   EXPECT_EQ(walks(), 1u);
   EXPECT_EQ(GetCertAndSeallistEx(buffer.data(), 0), size);
   // The plain list walks for each call.
-  Listed(GetCertAndSeallist);
+  TwoCallText(GetCertAndSeallist);
   EXPECT_EQ(walks(), 2u);
   EXPECT_EQ(counters_.Open(), 0u);
 }
@@ -248,7 +242,7 @@ TEST_F(CertSealFiles, ThePicturesOfTheFirstApplicationsFilesForEveryRecordOfTheD
          "con ecc cert=@sm2.der\napp A2\nfile QOVA_gmSeal data=@seal2.gz\ncon ecc2 cert=@sm2b.der\n");
     const ULONG infos = counters_.Calls("SKF_GetFileInfo");
     const ULONG connects = counters_.Calls("SKF_ConnectDev");
-    EXPECT_EQ(PythonJsonValue(Listed(GetCertAndSeallistVUDO),
+    EXPECT_EQ(PythonJsonValue(TwoCallText(GetCertAndSeallistVUDO),
                               "[[s['sealBase64'] for s in r['strSealimage']] for r in d['CertAndSeallist']]"),
               "[" + c.seals + ", " + c.seals + "]");
     // The size call and the copy call: each connects the device once and
@@ -263,7 +257,7 @@ TEST_F(CertSealFiles, WithoutSealFilesTheLibrarysPicture) {
   std::filesystem::create_directories(home_.File("seals"));
   WriteFile(home_.File("seals/0a01"), "GIF89a");
   Keys("dev D1\napp A1\ncon ecc cert=@sm2.der\ncon ecc2 cert=@sm2b.der\n");
-  EXPECT_EQ(PythonJsonValue(Listed(GetCertAndSeallistVUDO),
+  EXPECT_EQ(PythonJsonValue(TwoCallText(GetCertAndSeallistVUDO),
                             "[[(s['sealName'], s['sealBase64']) for s in r['strSealimage']] for r in "
                             "d['CertAndSeallist']]"),
             std::string("[[[\"QOVASeal0\", \"") + kPicture2 + "\"]], []]");
@@ -271,7 +265,7 @@ TEST_F(CertSealFiles, WithoutSealFilesTheLibrarysPicture) {
   g_deviceTable.clear();
   Table({"TestSkfListNoRead.dll"});
   Keys("dev D1\napp A1\nfile QOVA_gmSeal data=@seal2.gz\ncon ecc cert=@sm2.der\n");
-  EXPECT_EQ(PythonJsonValue(Listed(GetCertAndSeallistVUDO), "d['CertAndSeallist'][0]['strSealimage'][0]['sealBase64']"),
+  EXPECT_EQ(PythonJsonValue(TwoCallText(GetCertAndSeallistVUDO), "d['CertAndSeallist'][0]['strSealimage'][0]['sealBase64']"),
             kPicture2);
 }
 

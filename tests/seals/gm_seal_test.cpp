@@ -150,6 +150,24 @@ TEST_F(GmSeal, NothingComesOfInputThatIsNotAWholeSeal) {
   EXPECT_EQ(SealPictureFromSESeal(nullptr), "");
 }
 
+// A picture of some kilobytes (long-form lengths): its Base64 on one line,
+// as openssl writes it with -A.
+TEST_F(GmSeal, ALargePictureComesOutWhole) {
+  std::string hex, bytes;
+  for (int i = 0; i < 5000; ++i) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const int b = (i * 37 + 11) & 0xFF;
+    hex += kHex[b >> 4];
+    hex += kHex[b & 15];
+    bytes += static_cast<char>(b);
+  }
+  SealConf conf;
+  conf.picture = "FORMAT:HEX,OCTETSTRING:" + hex;
+  const std::string peer = testsupport::Run("openssl base64 -A", bytes).out;
+  ASSERT_EQ(peer.size(), 6668u);
+  EXPECT_EQ(PictureOf(Der(conf)), peer);
+}
+
 TEST_F(GmSeal, ASealFileIsAGzippedBase64Text) {
   if (!testsupport::HaveTool("gzip")) GTEST_SKIP() << "gzip missing";
   const std::string file = testsupport::Run("gzip -c -n", Base64(Der({}))).out;

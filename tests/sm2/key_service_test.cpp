@@ -91,11 +91,8 @@ TEST_F(KeyService, SignatureOfAGivenDigestVerifiesWithOpenssl) {
   char out[173];
   ASSERT_EQ(QJ_Signbyhash(kLibrary, kDev, kApp, kCon, kPin, digestB64.c_str(), out), 0);
   ASSERT_EQ(std::strlen(out), 172u);
-  const Bytes blob = frame::FromBase64(out);
-  ASSERT_EQ(blob.size(), sizeof(ECCSIGNATUREBLOB));
-  ECCSIGNATUREBLOB signature;
-  std::memcpy(&signature, blob.data(), sizeof signature);
-  const Bytes der = testsupport::SignatureDer(signature);
+  const Bytes der = testsupport::SignatureDerOfBase64(out);
+  ASSERT_FALSE(der.empty());
   testsupport::WriteFile(dir_.File("sig"), std::string(der.begin(), der.end()));
   testsupport::WriteFile(dir_.File("digest"), std::string(digest.begin(), digest.end()));
   const std::string verify = "openssl pkeyutl -verify -pubin -inkey " + ShellQuote(PublicKeyFile()) + " -in " +
@@ -152,18 +149,14 @@ TEST_F(KeyService, HashAndSignationTogetherVerifyOverTheMessage) {
   char digest[45], out[173];
   ASSERT_EQ(QJ_Hash(kLibrary, kDev, kApp, kCon, dataB64.c_str(), digest), 0);
   ASSERT_EQ(QJ_Signbyhash(kLibrary, kDev, kApp, kCon, kPin, digest, out), 0);
-  ECCSIGNATUREBLOB signature;
-  const Bytes blob = frame::FromBase64(out);
-  std::memcpy(&signature, blob.data(), sizeof signature);
-  const Bytes der = testsupport::SignatureDer(signature);
+  const Bytes der = testsupport::SignatureDerOfBase64(out);
+  ASSERT_FALSE(der.empty());
   testsupport::WriteFile(dir_.File("sig"), std::string(der.begin(), der.end()));
   testsupport::WriteFile(dir_.File("msg"), message);
-  EXPECT_EQ(testsupport::Run("openssl pkeyutl -verify -rawin -digest sm3 -pkeyopt distid:" +
-                             std::string(testsupport::kSm2DefaultId) + " -pubin -inkey " +
-                             ShellQuote(PublicKeyFile()) + " -in " + ShellQuote(dir_.File("msg")) + " -sigfile " +
-                             ShellQuote(dir_.File("sig")))
-                .exitCode,
-            0);
+  EXPECT_EQ(
+      testsupport::Run(testsupport::OpensslSm2VerifyCommand(PublicKeyFile(), dir_.File("msg"), dir_.File("sig")))
+          .exitCode,
+      0);
 }
 
 TEST_F(KeyService, HashFailuresGiveTheirCodes) {

@@ -15,6 +15,7 @@
 #include "frame/last_error.h"
 #include "keysign.h"
 #include "platform/openssl/ossl_ptr.h"
+#include "sm2/gm/gm_asn1.h"
 #include "support/cert_maker.h"
 #include "support/der_build.h"
 #include "support/process.h"
@@ -47,14 +48,8 @@ Bytes IssuerAndSerial(const MadeCert& cert) {
   const unsigned char* p = cert.der.data();
   platform::X509Ptr x(d2i_X509(nullptr, &p, static_cast<long>(cert.der.size())));
   EXPECT_TRUE(x);
-  Bytes name(static_cast<size_t>(i2d_X509_NAME(X509_get_issuer_name(x.get()), nullptr)));
-  unsigned char* q = name.data();
-  i2d_X509_NAME(X509_get_issuer_name(x.get()), &q);
-  const ASN1_INTEGER* serial = X509_get0_serialNumber(x.get());
-  Bytes integer(static_cast<size_t>(i2d_ASN1_INTEGER(serial, nullptr)));
-  q = integer.data();
-  i2d_ASN1_INTEGER(serial, &q);
-  return Seq({name, integer});
+  return Seq({gm::EncodeDer(X509_get_issuer_name(x.get()), i2d_X509_NAME),
+              gm::EncodeDer(X509_get0_serialNumber(x.get()), i2d_ASN1_INTEGER)});
 }
 
 class SignedDataPeers : public ::testing::Test {

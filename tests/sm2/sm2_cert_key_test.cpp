@@ -9,7 +9,9 @@
 
 #include "sm2/verifier/sm2_cert_key.h"
 #include "sm2/verifier/sm2_verify.h"
+#include "sm2/gm/gm_asn1.h"
 #include "support/der_build.h"
+#include "support/hand_cert.h"
 #include "support/sm2_keys.h"
 
 namespace {
@@ -46,27 +48,15 @@ Bytes V1CertDer(EVP_PKEY* key) {
   X509_gmtime_adj(X509_getm_notAfter(x.get()), 86400);
   X509_set_pubkey(x.get(), key);
   EXPECT_GT(X509_sign(x.get(), key, EVP_sm3()), 0);
-  Bytes der(static_cast<size_t>(i2d_X509(x.get(), nullptr)));
-  unsigned char* p = der.data();
-  i2d_X509(x.get(), &p);
-  return der;
+  return gm::EncodeDer(x.get(), i2d_X509);
 }
 
-Bytes SpkiDer(EVP_PKEY* key) {
-  Bytes der(static_cast<size_t>(i2d_PUBKEY(key, nullptr)));
-  unsigned char* p = der.data();
-  i2d_PUBKEY(key, &p);
-  return der;
-}
+Bytes SpkiDer(EVP_PKEY* key) { return gm::EncodeDer(key, i2d_PUBKEY); }
 
-// A certificate by hand: serial content and subject public key info as
-// given, a signature value that signs nothing.
-Bytes HandCert(const Bytes& serialContent, const Bytes& spki) {
-  const Bytes sm2WithSm3 = Seq({testsupport::OidDer("1.2.156.10197.1.501")});
-  const Bytes name = testsupport::NameDer({{"2.5.4.3", Tlv(0x0C, BytesOf("A"))}});
-  const Bytes validity = Seq({Tlv(0x17, BytesOf("230507160509Z")), Tlv(0x17, BytesOf("331231160000Z"))});
-  const Bytes tbs = Seq({Tlv(0xA0, Tlv(0x02, {0x02})), Tlv(0x02, serialContent), sm2WithSm3, name, validity, name, spki});
-  return Seq({tbs, sm2WithSm3, Tlv(0x03, {0x00, 0x01})});
+// A certificate by hand: serial content and subject public key info as given.
+Bytes HandCert(const testsupport::Sm2TestKey& key, const Bytes& serialContent, const Bytes& spki) {
+  return testsupport::HandBuiltCert(key, serialContent, testsupport::NameDer({{"2.5.4.3", Tlv(0x0C, BytesOf("A"))}}),
+                                    spki);
 }
 
 TEST(Sm2CertKey, TheBytesOpensslFinds) {
@@ -103,7 +93,7 @@ TEST(Sm2CertKey, UnusedBitsReadAsZero) {
 // a signature by its key verifies.
 TEST(Sm2CertKey, CertificateThatOpensslRefuses) {
   testsupport::Sm2TestKey key;
-  const Bytes cert = HandCert({0x00, 0x01}, SpkiDer(key.Key()));
+  const Bytes cert = HandCert(key, {0x00, 0x01}, SpkiDer(key.Key()));
   const unsigned char* p = cert.data();
   platform::X509Ptr x(d2i_X509(nullptr, &p, static_cast<long>(cert.size())));
   EXPECT_FALSE(x);
@@ -122,7 +112,7 @@ TEST(Sm2CertKey, KeyInfosWithoutAKey) {
   const Bytes keyAlg(spki.begin() + 2, spki.begin() + 2 + 2 + spki[3]);  // the AlgorithmIdentifier
   const Bytes point(spki.end() - 65, spki.end());
   const auto bitString = [](const Bytes& bytes) { return Tlv(0x03, Cat({{0x00}, bytes})); };
-  ASSERT_TRUE(KeyRead(HandCert({0x01}, Seq({keyAlg, bitString(point)}))));
+  ASSERT_TRUE(KeyRead(HandCert(key, {0x01}, Seq({keyAlg, bitString(point)}))));
   const struct {
     const char* what;
     Bytes spki;
@@ -131,10 +121,11 @@ TEST(Sm2CertKey, KeyInfosWithoutAKey) {
       {"key of 64 bytes", Seq({keyAlg, bitString(Bytes(point.begin(), point.end() - 1))})},
       {"empty BIT STRING", Seq({keyAlg, Tlv(0x03, {})})},
       {"no algorithm", Seq({bitString(point)})},
+      {"a field after the key", Seq({keyAlg, bitString(point), Tlv(0x05, {})})},
       {"empty", Seq({})},
   };
-  for (const auto& c : cases) EXPECT_FALSE(KeyRead(HandCert({0x01}, c.spki))) << c.what;
-  const Bytes good = HandCert({0x01}, spki);
+  for (const auto& c : cases) EXPECT_FALSE(KeyRead(HandCert(key, {0x01}, c.spki))) << c.what;
+  const Bytes good = HandCert(key, {0x01}, spki);
   for (size_t n = 0; n < good.size(); ++n) {
     EXPECT_FALSE(KeyRead(Bytes(good.begin(), good.begin() + static_cast<long>(n)))) << "first " << n << " bytes";
   }

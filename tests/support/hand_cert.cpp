@@ -2,14 +2,16 @@
 
 #include <openssl/x509.h>
 
+#include "sm2/gm/gm_asn1.h"
 #include "support/der_build.h"
 
 namespace testsupport {
 
 Bytes HandBuiltCert(const Sm2TestKey& key, const Bytes& serialContent, const Bytes& name) {
-  Bytes spki(static_cast<size_t>(i2d_PUBKEY(key.Key(), nullptr)));
-  unsigned char* p = spki.data();
-  i2d_PUBKEY(key.Key(), &p);
+  return HandBuiltCert(key, serialContent, name, gm::EncodeDer(key.Key(), i2d_PUBKEY));
+}
+
+Bytes HandBuiltCert(const Sm2TestKey& key, const Bytes& serialContent, const Bytes& name, const Bytes& spki) {
   const Bytes sm2WithSm3 = Seq({OidDer("1.2.156.10197.1.501")});
   const Bytes comment = Seq({OidDer("2.16.840.1.113730.1.13"), Tlv(0x04, Tlv(0x16, BytesOf("hand built")))});
   const Bytes tbs = Seq({Tlv(0xA0, Tlv(0x02, {0x02})), Tlv(0x02, serialContent), sm2WithSm3, name,

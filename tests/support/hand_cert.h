@@ -11,5 +11,7 @@ namespace testsupport {
 // subject and issuer both the Name DER given, validity 2023-05-07 16:05:09
 // to 2033-12-31 16:00:00 UTC, an nsComment extension "hand built".
 Bytes HandBuiltCert(const Sm2TestKey& key, const Bytes& serialContent, const Bytes& name);
+// The same with the SubjectPublicKeyInfo DER given (signed by key).
+Bytes HandBuiltCert(const Sm2TestKey& key, const Bytes& serialContent, const Bytes& name, const Bytes& spki);
 
 }  // namespace testsupport

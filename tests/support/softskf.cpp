@@ -11,7 +11,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "frame/export_args.h"
 #include "keys/public_key_blob.h"
+#include "support/sm2_keys.h"
 
 namespace testsupport {
 namespace {
@@ -151,6 +153,21 @@ Bytes SignatureDer(const ECCSIGNATUREBLOB& blob) {
   const Bytes s = IntegerDer(blob.s + 32);
   body.insert(body.end(), s.begin(), s.end());
   return SequenceDer(body);
+}
+
+Bytes SignatureDerOfBase64(const std::string& blobB64) {
+  const Bytes blob = frame::FromBase64(blobB64.c_str());
+  ECCSIGNATUREBLOB signature;
+  if (blob.size() != sizeof signature) return {};
+  std::memcpy(&signature, blob.data(), sizeof signature);
+  return SignatureDer(signature);
+}
+
+std::string OpensslSm2VerifyCommand(const std::string& pubFile, const std::string& dataFile,
+                                    const std::string& sigFile) {
+  return "openssl pkeyutl -verify -rawin -digest sm3 -pkeyopt distid:" + std::string(kSm2DefaultId) +
+         " -pubin -inkey " + ShellQuote(pubFile) + " -in " + ShellQuote(dataFile) + " -sigfile " +
+         ShellQuote(sigFile);
 }
 
 ECCSIGNATUREBLOB SignatureBlob(const Bytes& der) {

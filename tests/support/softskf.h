@@ -58,6 +58,14 @@ std::string PublicPem(EVP_PKEY* key);
 std::string PrivatePem(EVP_PKEY* key);
 Bytes SignatureDer(const ECCSIGNATUREBLOB& blob);
 ECCSIGNATUREBLOB SignatureBlob(const Bytes& der);
+// The DER of the Base64 text of a 128-byte signature blob; empty when the
+// text holds no such blob.
+Bytes SignatureDerOfBase64(const std::string& blobB64);
+// The openssl command (exit 0: verified) that checks the DER signature in
+// sigFile over the message in dataFile (SM3 over Z with the default user
+// ID) with the PEM public key in pubFile.
+std::string OpensslSm2VerifyCommand(const std::string& pubFile, const std::string& dataFile,
+                                    const std::string& sigFile);
 // The GM/T 0009 ciphertext SEQUENCE (C1C3C2) of a cipher blob, and back.
 Bytes CipherDer(const ECCCIPHERBLOB* blob);
 std::vector<uint8_t> CipherBlob(const Bytes& der);  // 256 bytes

@@ -1,10 +1,8 @@
 // keysign qj and keysign seal write on the software token.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
-#include "frame/export_args.h"
 #include "support/process.h"
 #include "support/seal_fixture.h"
 #include "support/sm2_keys.h"
@@ -63,18 +61,13 @@ TEST_F(CliQj, AHashSignedOnTheKeyVerifiesWithOpensslOverTheText) {
   ASSERT_EQ(hash.out.size(), 45u);
   const auto sign = Cli("qj sign" + Key() + Pin("pin") + " --hash " + hash.out.substr(0, 44));
   ASSERT_EQ(sign.exitCode, 0) << sign.out;
-  const std::vector<uint8_t> blob = frame::FromBase64(sign.out.substr(0, sign.out.size() - 1).c_str());
-  ASSERT_EQ(blob.size(), sizeof(ECCSIGNATUREBLOB));
-  ECCSIGNATUREBLOB signature;
-  std::memcpy(&signature, blob.data(), sizeof signature);
-  const auto der = testsupport::SignatureDer(signature);
+  const auto der = testsupport::SignatureDerOfBase64(sign.out.substr(0, sign.out.size() - 1));
+  ASSERT_FALSE(der.empty()) << sign.out;
   testsupport::WriteFile(dir_.File("sig"), std::string(der.begin(), der.end()));
   testsupport::WriteFile(dir_.File("msg"), "named key");
   testsupport::WriteFile(dir_.File("pub.pem"), testsupport::PublicPem(testsupport::Sm2Public(token_.signPub).get()));
-  EXPECT_EQ(testsupport::Run("openssl pkeyutl -verify -rawin -digest sm3 -pkeyopt distid:" +
-                             std::string(testsupport::kSm2DefaultId) + " -pubin -inkey " +
-                             ShellQuote(dir_.File("pub.pem")) + " -in " + ShellQuote(dir_.File("msg")) +
-                             " -sigfile " + ShellQuote(dir_.File("sig")))
+  EXPECT_EQ(testsupport::Run(testsupport::OpensslSm2VerifyCommand(dir_.File("pub.pem"), dir_.File("msg"),
+                                                                  dir_.File("sig")))
                 .exitCode,
             0);
   EXPECT_EQ(Cli("qj sign" + Key() + Pin("wrong") + " --hash " + hash.out.substr(0, 44)).out,
