@@ -74,7 +74,10 @@ TEST(ModuleFolder, LinksThatLeadOutOfTheDeviceFolderAreRefused) {
   const std::string linked = elsewhere.File("devices");
   const Case cases[] = {{dir.path().c_str(), "Outside.dll", false}, {dir.path().c_str(), "Up.dll", false},
                         {dir.path().c_str(), "Folder.dll", false},  {dir.path().c_str(), "Inner.dll", true},
-                        {dir.path().c_str(), "Alias.dll", true},    {linked.c_str(), "Inner.dll", true}};
+                        {dir.path().c_str(), "Alias.dll", true},    {linked.c_str(), "Inner.dll", true},
+                        // found by its name's letters in another case, then judged as the link it is
+                        {dir.path().c_str(), "OUTSIDE.dll", false}, {dir.path().c_str(), "up.DLL", false},
+                        {dir.path().c_str(), "alias.dll", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.folder) + " " + c.name);
     testsupport::ScopedEnv env("KEYSIGN_DEVICE_DIR", c.folder);

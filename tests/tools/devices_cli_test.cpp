@@ -26,7 +26,10 @@ TEST(DevicesCli, NamesThatNeedJsonEscapesAreRefused) {
       {"--csp \"$(printf 'tab\\there')\" --dll SoftSKF.dll", false},
       {"--csp Plain --dll SoftSKF.dll --devname 'A \"B\"'", false},
       {"--csp Plain --dll SoftSKF.dll --decrypt-fn 'Fn\\1'", false},
+      {"--csp \"$(printf 'del\\177')\" --dll SoftSKF.dll", false},
       {"--csp '软件 CSP (1)' --dll SoftSKF.dll --devname-type SoftSKF", true},
+      // 乗 is 0x81 0x5C in GBK: its trail byte is no backslash to JSON
+      {"--csp '乗 CSP' --dll SoftSKF.dll", true},
   };
   for (const auto& c : cases) {
     testsupport::TempDir home;
@@ -39,7 +42,10 @@ TEST(DevicesCli, NamesThatNeedJsonEscapesAreRefused) {
     }
     auto list = Devices(home, "list");
     EXPECT_EQ(list.exitCode, 0) << list.out;
-    EXPECT_NE(list.out.find("csp=软件 CSP (1)\n"), std::string::npos) << list.out;
+    const std::string option = c.options;
+    const size_t from = option.find('\'') + 1;
+    const std::string csp = option.substr(from, option.find('\'', from) - from);
+    EXPECT_NE(list.out.find("csp=" + csp + "\n"), std::string::npos) << list.out;
   }
 }
 

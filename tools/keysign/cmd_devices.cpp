@@ -1,10 +1,10 @@
 // keysign devices add|list: the device table of $KEYSIGN_HOME/devices.json,
 // which the stand-in device-information library hands to the library.
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
 #include "codecs/json.h"
+#include "codecs/json_text.h"
 #include "keys/device_table.h"
 #include "platform/os/file_bytes.h"
 #include "platform/os/home.h"
@@ -24,11 +24,12 @@ Json& FirstDevList(Json& table) {
   return caList[0]["CAInfo"]["Devlist"];
 }
 
-// True when the text (CP936 bytes) has a byte that JSON writes as an escape.
+// True when the table's writer would write the text (CP936 bytes) with an
+// escape; a GBK character whose trail byte is '\\' is written as it stands.
 bool NeedsJsonEscape(const std::string& text) {
-  return std::any_of(text.begin(), text.end(), [](char c) {
-    return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
-  });
+  std::string written;
+  AppendJsonEscaped(written, text);
+  return written != text;
 }
 
 bool WriteTable(const std::string& text) {
