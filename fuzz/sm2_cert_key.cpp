@@ -1,8 +1,8 @@
 // Any bytes as a certificate whose SM2 public key is taken: the verifier's
 // reader and the recipient's key blob stay inside the input, agree on the
-// point, and, where OpenSSL reads the certificate too, give the bytes of
-// its subject public key (a key of whole bytes).  A blob's point becomes an OpenSSL key or is
-// refused, without crashing.
+// point where both read it and, where OpenSSL reads the certificate too,
+// give the bytes of its subject public key.  A blob's point becomes an
+// OpenSSL key or is refused, without crashing.
 #include <openssl/x509.h>
 
 #include <cstdlib>
@@ -23,10 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
   const unsigned char* p = der.data();
   platform::X509Ptr peer(d2i_X509(nullptr, &p, static_cast<long>(der.size())));
   const ASN1_BIT_STRING* peerKey = peer ? X509_get0_pubkey_bitstr(peer.get()) : nullptr;
-  // OpenSSL clears the unused bits of a BIT STRING's last byte; the walk
-  // takes the bytes as they are.
-  const bool wholeBytes = peerKey && !((peerKey->flags & ASN1_STRING_FLAG_BITS_LEFT) && (peerKey->flags & 0x07));
-  if (read && wholeBytes && peerKey->length >= 1 + 2 * kSm2CurveBytes &&
+  if (read && peerKey && peerKey->length >= 1 + 2 * kSm2CurveBytes &&
       (std::memcmp(x, peerKey->data + 1, kSm2CurveBytes) != 0 ||
        std::memcmp(y, peerKey->data + 1 + kSm2CurveBytes, kSm2CurveBytes) != 0)) {
     std::abort();
@@ -37,9 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
   ECCPUBLICKEYBLOB blob;
   if (RecipientKeyBlob(text.EncodedText(), blob) != 0) return 0;
   static const BYTE zero[32] = {};
-  if (!read || blob.BitLen != 256 || std::memcmp(blob.XCoordinate, zero, 32) != 0 ||
-      std::memcmp(blob.YCoordinate, zero, 32) != 0 || std::memcmp(blob.XCoordinate + 32, x, 32) != 0 ||
-      std::memcmp(blob.YCoordinate + 32, y, 32) != 0) {
+  // OpenSSL, which the blob's reader tries first, takes some encodings that
+  // the walk refuses (a primitive SEQUENCE tag); where both read, they agree.
+  if (blob.BitLen != 256 || std::memcmp(blob.XCoordinate, zero, 32) != 0 ||
+      std::memcmp(blob.YCoordinate, zero, 32) != 0) {
+    std::abort();
+  }
+  if (read && (std::memcmp(blob.XCoordinate + 32, x, 32) != 0 || std::memcmp(blob.YCoordinate + 32, y, 32) != 0)) {
     std::abort();
   }
   PublicKeyOfBlob(blob);

@@ -5,6 +5,8 @@
 
 #include <openssl/x509.h>
 
+#include <algorithm>
+
 #include "sm2/verifier/sm2_cert_key.h"
 #include "sm2/verifier/sm2_verify.h"
 #include "sm2/gm/gm_asn1.h"
@@ -69,6 +71,22 @@ TEST(Sm2CertKey, TheBytesOpensslFinds) {
       {"bytes after the certificate", withTail},
   };
   for (const auto& c : cases) EXPECT_EQ(KeyRead(c.cert), KeyBitsByOpenssl(key.CertDer())) << c.what;
+}
+
+// A key BIT STRING whose unused bits are set: they read as zero, as OpenSSL
+// and the certificate contexts read them.
+TEST(Sm2CertKey, UnusedBitsReadAsZero) {
+  testsupport::Sm2TestKey key;
+  Bytes cert = key.CertDer();
+  const Bytes keyStart = {0x03, 0x42, 0x00, 0x04};
+  const auto at = std::search(cert.begin(), cert.end(), keyStart.begin(), keyStart.end());
+  ASSERT_NE(at, cert.end());
+  at[2] = 0x04;         // four unused bits ...
+  at[2 + 65] |= 0x0F;  // ... all of them set in the last byte
+  const Bytes bits = KeyBitsByOpenssl(cert);
+  ASSERT_EQ(bits.size(), 65u);
+  EXPECT_EQ(bits.back() & 0x0F, 0);
+  EXPECT_EQ(KeyRead(cert), bits);
 }
 
 // A serial with a padding byte: d2i_X509 refuses it, other readers take it;
