@@ -49,7 +49,8 @@ inline uint32_t Keep(uint32_t x) {
 
 #define SM3_FF0(x, y, z) ((x) ^ (y) ^ (z))
 #define SM3_GG0(x, y, z) ((x) ^ (y) ^ (z))
-#define SM3_FF1(x, y, z) (((x) & (y)) | ((z) & ((x) | (y))))
+// Majority as a sum of disjoint terms: y ^ z and y & z are ready before x.
+#define SM3_FF1(x, y, z) (((x) & ((y) ^ (z))) + ((y) & (z)))
 #define SM3_GG1(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
 
 // One round; the callers rename the eight words instead of moving them.
@@ -163,68 +164,28 @@ void CompressPortable(uint32_t v[8], const BYTE* data, size_t blocks) {
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
+// The vector loop twice: with AVX2's shifts, and with AVX-512's rotate and
+// three-way xor, whose shorter chain keeps the expansion ahead of the rounds
+// where vector operations are slow to finish.
 #define SM3_VECTOR __attribute__((target("avx2,bmi2")))
-
-SM3_VECTOR inline __m128i Rotl128(__m128i x, int n) {
-  return _mm_or_si128(_mm_slli_epi32(x, n), _mm_srli_epi32(x, 32 - n));
-}
-
-SM3_VECTOR inline __m128i P1x4(__m128i x) {
-  return _mm_xor_si128(_mm_xor_si128(x, Rotl128(x, 15)), Rotl128(x, 23));
-}
-
-// The same parts four words a vector, the last four vectors kept in
-// registers.  Word j + 3 needs word j of the same part: it is computed
-// without it and then corrected, P1 being linear.
-struct VectorExpansion {
-  VectorExpansion(const BYTE* b, Expanded& e) : block(b), x(e) {}
-
-  const BYTE* block;
-  Expanded& x;
-  __m128i q[4];  // W(j-16..j-13), W(j-12..j-9), W(j-8..j-5), W(j-4..j-1)
-
-  // Part j: the block at j = 0, four words at each j = 4k up to 52, the last
-  // W' at 56.
-  template <int j>
-  SM3_VECTOR void Part() {
-    if constexpr (j == 0) {
-      const __m128i swap = _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
-      for (int i = 0; i < 4; ++i) {
-        q[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i)), swap);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(x.w + 4 * i), q[i]);
-      }
-    } else if constexpr (j % 4 == 0 && j <= 52) {
-      // Words j + 12 to j + 15.
-      const __m128i w9 = _mm_alignr_epi8(q[2], q[1], 12);
-      const __m128i w13 = _mm_alignr_epi8(q[1], q[0], 12);
-      const __m128i w6 = _mm_alignr_epi8(q[3], q[2], 8);
-      const __m128i w3 = _mm_srli_si128(q[3], 4);  // three words and 0
-      __m128i r = _mm_xor_si128(_mm_xor_si128(q[0], w9), Rotl128(w3, 15));
-      r = _mm_xor_si128(_mm_xor_si128(P1x4(r), Rotl128(w13, 7)), w6);
-      r = _mm_xor_si128(r, P1x4(Rotl128(_mm_slli_si128(r, 12), 15)));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(x.w + j + 12), r);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(x.wp + j - 4), _mm_xor_si128(q[0], q[1]));
-      q[0] = q[1];
-      q[1] = q[2];
-      q[2] = q[3];
-      q[3] = r;
-    } else if constexpr (j == 56) {
-      for (int i = 0; i < 3; ++i) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(x.wp + 52 + 4 * i), _mm_xor_si128(q[i], q[i + 1]));
-      }
-    }
-  }
-};
-
-SM3_VECTOR void CompressVector(uint32_t v[8], const BYTE* data, size_t blocks) {
-  CompressWith<VectorExpansion>(v, data, blocks);
-}
+#define SM3_VECTOR_NS avx2
+#include "codecs/sm3_vector_loop.h"
+#undef SM3_VECTOR
+#undef SM3_VECTOR_NS
+#define SM3_VECTOR __attribute__((target("avx2,bmi2,avx512f,avx512vl")))
+#define SM3_VECTOR_NS avx512
+#define SM3_VECTOR_AVX512
+#include "codecs/sm3_vector_loop.h"
+#undef SM3_VECTOR
+#undef SM3_VECTOR_NS
+#undef SM3_VECTOR_AVX512
 #endif
 
 // v = CF(v, block) for each 64-byte block, by the fastest loop here.
 void CompressBlocks(uint32_t v[8], const BYTE* data, size_t blocks) {
-  static const sm3::CompressLoop loop =
-      sm3::VectorCompressLoop() ? sm3::VectorCompressLoop() : sm3::PortableCompressLoop();
+  static const sm3::CompressLoop loop = sm3::Avx512CompressLoop()   ? sm3::Avx512CompressLoop()
+                                        : sm3::VectorCompressLoop() ? sm3::VectorCompressLoop()
+                                                                    : sm3::PortableCompressLoop();
   loop(v, data, blocks);
 }
 
@@ -248,7 +209,18 @@ sm3::CompressLoop sm3::VectorCompressLoop() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
   }();
-  if (have) return &CompressVector;
+  if (have) return &avx2::Compress;
+#endif
+  return nullptr;
+}
+
+sm3::CompressLoop sm3::Avx512CompressLoop() {
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool have = [] {
+    __builtin_cpu_init();
+    return VectorCompressLoop() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+  }();
+  if (have) return &avx512::Compress;
 #endif
   return nullptr;
 }

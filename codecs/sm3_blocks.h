@@ -1,6 +1,7 @@
 // The compression loops behind CSm3: a portable one and, where the
-// processor has AVX2 and BMI2, one that expands the message with vectors.
-// Both give the same chaining value.
+// processor has AVX2 and BMI2, one that expands the message with vectors,
+// and one that does it with AVX-512 where that is there too.
+// All give the same chaining value.
 #pragma once
 
 #include <cstddef>
@@ -15,5 +16,6 @@ using CompressLoop = void (*)(uint32_t v[8], const BYTE* data, size_t blocks);
 
 CompressLoop PortableCompressLoop();
 CompressLoop VectorCompressLoop();  // null where the processor lacks AVX2 or BMI2
+CompressLoop Avx512CompressLoop();  // null where it also lacks AVX-512F and VL
 
 }  // namespace sm3

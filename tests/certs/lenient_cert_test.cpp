@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "certs/cert_record.h"
+#include "codecs/gm_oids.h"
 #include "frame/last_error.h"
 #include "keysign.h"
 #include "platform/openssl/cert_walk.h"
@@ -33,7 +34,6 @@ using testsupport::NameDer;
 using testsupport::Seq;
 using testsupport::Tlv;
 
-constexpr const char* kSm2WithSm3 = "1.2.156.10197.1.501";
 constexpr const char* kCommentOid = "2.16.840.1.113730.1.13";
 constexpr const char* kCn = "2.5.4.3";
 constexpr const char* kO = "2.5.4.10";
@@ -77,7 +77,7 @@ TEST(CertificateWalk, FieldsAreThoseOpensslFinds) {
   EXPECT_EQ(Of(f->validity.content), Cat({Of(f->notBefore.whole), Of(f->notAfter.whole)}));
   ASSERT_TRUE(f->version && f->extensions);
   EXPECT_FALSE(f->issuerUniqueId || f->subjectUniqueId);
-  EXPECT_EQ(Of(f->signature.whole), Seq({testsupport::OidDer(kSm2WithSm3)}));
+  EXPECT_EQ(Of(f->signature.whole), Seq({testsupport::OidDer(gm::kOidSm2WithSm3)}));
 }
 
 TEST(CertificateWalk, RefusesWhatIsNoCertificate) {

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "codecs/md5.h"
@@ -140,20 +141,24 @@ TEST(Digest, Sm3StateIsSharedByEveryObject) {
   EXPECT_EQ(words[7], 0x8f4ba8e0u);
 }
 
-// The vector compression loop and the portable one agree on random
+// Each vector compression loop and the portable one agree on random
 // chaining values and blocks, one block and runs of many.
 TEST(Digest, Sm3CompressionLoopsAgree) {
-  const sm3::CompressLoop vector = sm3::VectorCompressLoop();
-  if (!vector) GTEST_SKIP() << "no AVX2 and BMI2 on this processor";
-  for (size_t blocks : {1u, 2u, 3u, 7u, 64u, 1000u}) {
-    SCOPED_TRACE(blocks);
-    const std::string data = Random(64 * blocks);
-    uint32_t ours[8], portable[8];
-    RAND_bytes(reinterpret_cast<unsigned char*>(ours), sizeof ours);
-    std::memcpy(portable, ours, sizeof ours);
-    vector(ours, Bytes(data), blocks);
-    sm3::PortableCompressLoop()(portable, Bytes(data), blocks);
-    EXPECT_EQ(ToHex(reinterpret_cast<const BYTE*>(ours), 32), ToHex(reinterpret_cast<const BYTE*>(portable), 32));
+  const std::pair<const char*, sm3::CompressLoop> loops[] = {{"AVX2", sm3::VectorCompressLoop()},
+                                                             {"AVX-512", sm3::Avx512CompressLoop()}};
+  if (!loops[0].second) GTEST_SKIP() << "no AVX2 and BMI2 on this processor";
+  for (const auto& [name, vector] : loops) {
+    if (!vector) continue;
+    for (size_t blocks : {1u, 2u, 3u, 7u, 64u, 1000u}) {
+      SCOPED_TRACE(std::string(name) + " " + std::to_string(blocks));
+      const std::string data = Random(64 * blocks);
+      uint32_t ours[8], portable[8];
+      RAND_bytes(reinterpret_cast<unsigned char*>(ours), sizeof ours);
+      std::memcpy(portable, ours, sizeof ours);
+      vector(ours, Bytes(data), blocks);
+      sm3::PortableCompressLoop()(portable, Bytes(data), blocks);
+      EXPECT_EQ(ToHex(reinterpret_cast<const BYTE*>(ours), 32), ToHex(reinterpret_cast<const BYTE*>(portable), 32));
+    }
   }
 }
 

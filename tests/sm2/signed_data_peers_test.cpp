@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "codecs/base64.h"
+#include "codecs/gm_oids.h"
 #include "frame/last_error.h"
 #include "keysign.h"
 #include "platform/openssl/ossl_ptr.h"
@@ -31,8 +32,6 @@ using testsupport::Seq;
 using testsupport::ShellQuote;
 using testsupport::Tlv;
 
-constexpr const char* kSm3 = "1.2.156.10197.1.401";
-constexpr const char* kSha256 = "2.16.840.1.101.3.4.2.1";
 constexpr const char* kMd5 = "1.2.840.113549.2.5";
 const std::string kContent = "pay 100 to the peer";
 
@@ -81,7 +80,7 @@ class SignedDataPeers : public ::testing::Test {
   struct Message {
     std::vector<const MadeCert*> certs;
     const MadeCert* named;
-    std::string digestOid = kSm3;
+    std::string digestOid = gm::kOidSm3;
     bool attached = true;
     bool berInner = false;  // the [0] around the SignedData with an indefinite length
   };
@@ -114,12 +113,12 @@ TEST_F(SignedDataPeers, TheSignerIsTheCertificateItsInfoNames) {
   } cases[] = {
       {"SignerOnly", {{&signer_}, &signer_}, 0, 0},
       {"CaCertificateFirst", {{&ca_, &signer_}, &signer_}, 0, 0},
-      {"CaCertificateFirstDetached", {{&ca_, &signer_}, &signer_, kSm3, false}, 0, 0},
+      {"CaCertificateFirstDetached", {{&ca_, &signer_}, &signer_, gm::kOidSm3, false}, 0, 0},
       {"NamesACertificateNotCarried", {{&ca_, &signer_}, &stranger_}, -1, err::kParseSm2P7},
       {"NamesTheCa", {{&ca_, &signer_}, &ca_}, -1, err::kVerify},  // whose key did not sign
-      {"DeclaresSha256", {{&signer_}, &signer_, kSha256}, -1, err::kVerify},
+      {"DeclaresSha256", {{&signer_}, &signer_, gm::kOidSha256}, -1, err::kVerify},
       {"DeclaresMd5", {{&signer_}, &signer_, kMd5}, -1, err::kVerify},
-      {"DeclaresSha256Detached", {{&signer_}, &signer_, kSha256, false}, -1, err::kVerify},
+      {"DeclaresSha256Detached", {{&signer_}, &signer_, gm::kOidSha256, false}, -1, err::kVerify},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -162,7 +161,7 @@ TEST_F(SignedDataPeers, OnlyOneDerMessageIsTaken) {
       {"TheMessageTwice", B64(Cat({good, good}))},
       {"TheTextFourTimes", B64(good) + B64(good) + B64(good) + B64(good)},
       {"IndefiniteOuterLength", B64(indefinite)},
-      {"IndefiniteInnerLength", B64(Build({{&signer_}, &signer_, kSm3, true, true}))},
+      {"IndefiniteInnerLength", B64(Build({{&signer_}, &signer_, gm::kOidSm3, true, true}))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 
 #include <openssl/x509.h>
 
+#include "codecs/gm_oids.h"
 #include "sm2/gm/gm_asn1.h"
 #include "support/der_build.h"
 
@@ -12,7 +13,7 @@ Bytes HandBuiltCert(const Sm2TestKey& key, const Bytes& serialContent, const Byt
 }
 
 Bytes HandBuiltCert(const Sm2TestKey& key, const Bytes& serialContent, const Bytes& name, const Bytes& spki) {
-  const Bytes sm2WithSm3 = Seq({OidDer("1.2.156.10197.1.501")});
+  const Bytes sm2WithSm3 = Seq({OidDer(gm::kOidSm2WithSm3)});
   const Bytes comment = Seq({OidDer("2.16.840.1.113730.1.13"), Tlv(0x04, Tlv(0x16, BytesOf("hand built")))});
   const Bytes tbs = Seq({Tlv(0xA0, Tlv(0x02, {0x02})), Tlv(0x02, serialContent), sm2WithSm3, name,
                          Seq({Tlv(0x17, BytesOf("230507160509Z")), Tlv(0x17, BytesOf("331231160000Z"))}), name, spki,
