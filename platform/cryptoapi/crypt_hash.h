@@ -18,7 +18,7 @@ inline constexpr ALG_ID CALG_SHA1 = 0x8004;
 // A hash object of MD2, MD5 or SHA-1 on a provider; hKey must be 0.
 BOOL CryptCreateHash(HCRYPTPROV hProv, ALG_ID algid, HCRYPTKEY hKey, DWORD dwFlags, HCRYPTHASH* phHash);
 BOOL CryptHashData(HCRYPTHASH hHash, const BYTE* pbData, DWORD dwDataLen, DWORD dwFlags);
-// Signs the hash with the provider's key of that specification (two-call
+// Signs the hash with the provider's key of that key spec (two-call
 // manner); the hash takes no more data afterwards.
 BOOL CryptSignHashA(HCRYPTHASH hHash, DWORD dwKeySpec, const char* szDescription, DWORD dwFlags, BYTE* pbSignature,
                     DWORD* pdwSigLen);

@@ -1,4 +1,4 @@
-// Certificates made at test time with OpenSSL, to a specification precise
+// Certificates made at test time with OpenSSL, described precisely
 // down to the string type of each name attribute and the serial's bytes.
 #pragma once
 
@@ -45,7 +45,7 @@ struct MadeCert {
 
 // Makes a certificate; with a signer, the issuer is the signer's subject and
 // the signer's key signs.  keyPem: the key pair to certify (PKCS #8 PEM);
-// "": a new one of the spec's kind.
+// "": a new one of the kind that CertSpec::key names.
 MadeCert MakeCert(const CertSpec& spec, const MadeCert* signer = nullptr, const std::string& keyPem = "");
 
 // DER values of common extensions.

@@ -22,7 +22,7 @@ struct StoredCertSpec {
 
 platform::PkeyPtr KeyFromPem(const std::string& pem);
 
-// Adds cert to the store as spec says; throws when it cannot.
+// Adds cert to the store as the StoredCertSpec says; throws when it cannot.
 void AddStoreCert(const MadeCert& cert, const StoredCertSpec& spec = {});
 
 }  // namespace testsupport
